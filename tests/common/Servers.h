@@ -1,0 +1,233 @@
+// Real RTSP and FTP servers for tests, each run as a child process on 127.0.0.1
+// with a free port. Each object starts its server, waits until it listens and
+// stops it (the whole process group) when it goes out of scope.
+//
+//   RtspTestServer rtsp;            ASSERT_TRUE(rtsp.ok()) << rtsp.error();
+//   rtsp.url("moving720")           rtsp://127.0.0.1:PORT/moving720
+//   rtsp.url("secure720", RtspTestServer::kUser, RtspTestServer::kPassword)
+//
+//   FtpTestServer ftp;              ASSERT_TRUE(ftp.ok()) << ftp.error();
+//   ftp.port(), ftp.root() (a temporary folder), FtpTestServer::kUser/kPassword
+//
+// RTSP paths: moving720, moving1080 (a bouncing ball), still720, still1080
+// (colour bars), secure720, secure1080 (the ball, only with the credentials).
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/TempDir.h"
+
+extern char** environ;
+
+namespace testservers {
+
+// The folder holding the server scripts: NORVANTA_FIXTURES if set, else the
+// fixtures folder beside this header.
+inline std::filesystem::path FixtureDir()
+{
+    if (const char* env = std::getenv("NORVANTA_FIXTURES"); env && *env) return env;
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+}
+
+// A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
+inline int UnusedLocalPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+inline bool CanConnect(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A server script run by /usr/bin/python3 in a process group of its own. It
+// prints "PORT <n>" once it listens.
+class ServerProcess {
+public:
+    ServerProcess() = default;
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    ~ServerProcess() { Stop(); }
+
+    bool Start(const std::string& script, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv{"/usr/bin/python3", (FixtureDir() / script).string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& s : argv) cargv.push_back(s.data());
+        cargv.push_back(nullptr);
+
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return Fail("pipe: " + std::string(strerror(errno)));
+        posix_spawn_file_actions_t fa;
+        posix_spawnattr_t attr;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+        posix_spawnattr_setpgroup(&attr, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr, &none);
+        int rc = posix_spawn(&m_pid, cargv[0], &fa, &attr, cargv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        posix_spawnattr_destroy(&attr);
+        ::close(fds[1]);
+        m_out = fds[0];
+        if (rc != 0) {
+            m_pid = 0;
+            return Fail("cannot run " + script + ": " + strerror(rc));
+        }
+
+        // Read the port line; a server that has not listened within 15 s failed.
+        std::string text;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (m_port == 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return Fail(script + " did not report its port in time");
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+            char buf[256];
+            ssize_t n = ::read(m_out, buf, sizeof buf);
+            if (n <= 0) return Fail(script + " ended before it listened");
+            text.append(buf, size_t(n));
+            auto at = text.find("PORT ");
+            if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+                m_port = std::atoi(text.c_str() + at + 5);
+        }
+        if (!CanConnect(m_port)) return Fail(script + " reported a port it does not listen on");
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0) {
+            ::kill(-m_pid, SIGTERM);
+            int status = 0;
+            bool gone = false;
+            for (int i = 0; i < 300 && !gone; ++i) {
+                if (::waitpid(m_pid, &status, WNOHANG) == m_pid) gone = true;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!gone) {
+                ::kill(-m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+            }
+            m_pid = 0;
+        }
+        if (m_out >= 0) ::close(m_out);
+        m_out = -1;
+        m_port = 0;
+    }
+
+    bool ok() const { return m_port > 0; }
+    int port() const { return m_port; }
+    const std::string& error() const { return m_error; }
+
+private:
+    bool Fail(const std::string& why)
+    {
+        m_error = why;
+        Stop();
+        return false;
+    }
+
+    pid_t m_pid = 0;
+    int m_out = -1;
+    int m_port = 0;
+    std::string m_error;
+};
+
+} // namespace testservers
+
+// GStreamer RTSP server with H.264 test patterns at 30 fps. With shared set,
+// the clients of one path share one encoder (for many clients at once).
+class RtspTestServer {
+public:
+    static constexpr const char* kUser = "admin";
+    static constexpr const char* kPassword = "secret";
+
+    explicit RtspTestServer(bool shared = false)
+    {
+        std::vector<std::string> args{"--port", "0", "--user", kUser, "--password", kPassword};
+        if (shared) args.push_back("--shared");
+        m_proc.Start("rtsp_server.py", args);
+    }
+
+    bool ok() const { return m_proc.ok(); }
+    const std::string& error() const { return m_proc.error(); }
+    int port() const { return m_proc.port(); }
+    std::string host() const { return "127.0.0.1"; }
+    // rtsp://[user:password@]127.0.0.1:PORT/path
+    std::string url(const std::string& path, const std::string& user = "",
+                    const std::string& password = "") const
+    {
+        std::string cred = user.empty() ? "" : user + ":" + password + "@";
+        return "rtsp://" + cred + host() + ":" + std::to_string(port()) + "/" + path;
+    }
+
+private:
+    testservers::ServerProcess m_proc;
+};
+
+// pyftpdlib server with one user whose home is a fresh temporary folder.
+class FtpTestServer {
+public:
+    static constexpr const char* kUser = "camera";
+    static constexpr const char* kPassword = "upload";
+
+    FtpTestServer()
+    {
+        m_proc.Start("ftp_server.py", {"--port", "0", "--root", m_root.path().string(), "--user",
+                                       kUser, "--password", kPassword});
+    }
+
+    bool ok() const { return m_proc.ok(); }
+    const std::string& error() const { return m_proc.error(); }
+    int port() const { return m_proc.port(); }
+    std::string host() const { return "127.0.0.1"; }
+    // The server's root folder (the user's home) on the local disk.
+    const std::filesystem::path& root() const { return m_root.path(); }
+    std::string url() const { return "ftp://" + host() + ":" + std::to_string(port()) + "/"; }
+
+private:
+    TempDir m_root; // made before the server starts, removed after it stops
+    testservers::ServerProcess m_proc;
+};
