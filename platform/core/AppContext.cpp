@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/core/HostAddress.h"
+
 namespace platform {
 namespace {
 
@@ -47,7 +49,7 @@ CString ResolveHost(const char* host)
         std::lock_guard<std::mutex> lock(g_lock);
         fn = g_resolve;
     }
-    return fn ? fn(host) : CString(host);
+    return fn ? fn(host) : ResolveHostAddress(host);
 }
 
 void SetHostResolver(ResolveFn fn)

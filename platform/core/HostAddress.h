@@ -1,6 +1,8 @@
 // Host text to address text for RTSP and FTP addresses; getaddrinfo and inet_ntop.
 #pragma once
 
+#include <netdb.h>
+
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
 
@@ -13,3 +15,7 @@ BOOL IsIPv4Address(const char* text);
 // "127.0.0.1" nor "0.0.0.0" (or the last one when all are), "" when nothing resolves.
 // Safe from any thread; blocks for as long as the resolver takes.
 CString ResolveHostAddress(const char* host);
+
+// The choice among resolved addresses: walks the list in order and stops at the first
+// text that is neither "127.0.0.1" nor "0.0.0.0"; "" for an empty list.
+CString PickHostAddress(const addrinfo* list);

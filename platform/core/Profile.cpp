@@ -1,0 +1,215 @@
+#include "platform/core/Profile.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/FileUtil.h"
+
+namespace {
+
+// Serialises read-modify-write cycles, so two writers in this process never lose
+// each other's change.
+std::mutex g_writeLock;
+
+struct Line {
+    std::string text;  // without its line end
+    std::string eol;   // "\r\n", "\n" or "" for a last line without one
+};
+
+std::vector<Line> SplitLines(const std::string& data)
+{
+    std::vector<Line> lines;
+    size_t pos = 0;
+    while (pos < data.size()) {
+        size_t nl = data.find('\n', pos);
+        Line line;
+        if (nl == std::string::npos) {
+            line.text = data.substr(pos);
+            pos = data.size();
+        } else {
+            line.text = data.substr(pos, nl - pos);
+            line.eol = "\n";
+            pos = nl + 1;
+        }
+        if (!line.text.empty() && line.text.back() == '\r') {
+            line.text.pop_back();
+            line.eol = "\r" + line.eol;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The section name of a "[name]" line; false for any other line.
+bool SectionName(const std::string& text, std::string_view& name)
+{
+    std::string_view t = TrimBlanks(text);
+    if (t.empty() || t.front() != '[') return false;
+    t.remove_prefix(1);
+    size_t close = t.find(']');
+    name = TrimBlanks(close == std::string_view::npos ? t : t.substr(0, close));
+    return true;
+}
+
+// The key and value of a "key=value" line; false for comments and other lines.
+bool KeyValue(const std::string& text, std::string_view& key, std::string_view& value)
+{
+    std::string_view t = TrimBlanks(text);
+    if (t.empty() || t.front() == ';' || t.front() == '[') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = TrimBlanks(t.substr(0, eq));
+    value = TrimBlanks(t.substr(eq + 1));
+    return true;
+}
+
+// Where a section and a key sit in the lines; npos when missing.
+struct Place {
+    size_t section = std::string::npos;  // index of the "[section]" line
+    size_t end = 0;                      // first line after the section
+    size_t key = std::string::npos;      // index of the key's line
+};
+
+Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+{
+    Place p;
+    size_t i = 0;
+    std::string_view name;
+    for (; i < lines.size(); ++i) {
+        if (SectionName(lines[i].text, name) && EqualNoCase(name, section)) break;
+    }
+    if (i == lines.size()) return p;
+    p.section = i;
+    for (++i; i < lines.size(); ++i) {
+        if (SectionName(lines[i].text, name)) break;
+        std::string_view k, v;
+        if (p.key == std::string::npos && KeyValue(lines[i].text, k, v) && EqualNoCase(k, key)) p.key = i;
+    }
+    p.end = i;
+    return p;
+}
+
+bool FindValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string& value)
+{
+    if (!section || !key || !fileName) return false;
+    std::string data;
+    if (!platform::ReadWholeFile(fileName, data)) return false;
+    std::vector<Line> lines = SplitLines(data);
+    Place p = Locate(lines, TrimBlanks(section), TrimBlanks(key));
+    if (p.key == std::string::npos) return false;
+    std::string_view k, v;
+    KeyValue(lines[p.key].text, k, v);
+    value.assign(v);
+    return true;
+}
+
+bool HasLineBreak(const char* s)
+{
+    return s && std::strpbrk(s, "\r\n") != nullptr;
+}
+
+} // namespace
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR fileName)
+{
+    std::string value;
+    if (!FindValue(section, key, fileName, value)) return UINT(nDefault);
+    size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+    int64_t n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > int64_t(INT_MAX) + 1) n = int64_t(INT_MAX) + 1;  // saturate, never overflow
+    }
+    if (negative) n = -n;
+    if (n > INT_MAX) n = INT_MAX;
+    return UINT(int32_t(n));
+}
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,
+                               DWORD size, LPCSTR fileName)
+{
+    if (!buffer || size == 0) return 0;
+    std::string value;
+    if (!FindValue(section, key, fileName, value)) value = defaultText ? defaultText : "";
+    size_t n = value.size() < size_t(size - 1) ? value.size() : size_t(size - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return DWORD(n);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    if (!section || !key || !fileName) return FALSE;
+    std::string_view sec = TrimBlanks(section);
+    std::string_view k = TrimBlanks(key);
+    if (sec.empty() || k.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)
+        || sec.find(']') != std::string_view::npos || k.find('=') != std::string_view::npos
+        || k.front() == ';' || k.front() == '[')
+        return FALSE;
+
+    std::lock_guard<std::mutex> lock(g_writeLock);
+    std::string data;
+    bool exists = platform::ReadWholeFile(fileName, data);
+    std::vector<Line> lines = SplitLines(data);
+    Place p = Locate(lines, sec, k);
+
+    if (!value) {  // delete the key
+        if (p.key == std::string::npos) return TRUE;
+        lines.erase(lines.begin() + std::ptrdiff_t(p.key));
+    } else {
+        // New lines follow the file's own line ends; a new file gets CRLF.
+        std::string eol = "\r\n";
+        if (exists && data.find("\r\n") == std::string::npos && data.find('\n') != std::string::npos)
+            eol = "\n";
+        std::string keyLine = std::string(k) + "=" + std::string(TrimBlanks(value));
+        if (p.key != std::string::npos) {
+            lines[p.key].text = keyLine;
+        } else {
+            size_t at;
+            std::vector<Line> added;
+            if (p.section == std::string::npos) {
+                at = lines.size();
+                added.push_back({"[" + std::string(sec) + "]", eol});
+            } else {
+                // After the section's last non-blank line, before blanks that part it from the next.
+                at = p.end;
+                while (at > p.section + 1 && TrimBlanks(lines[at - 1].text).empty()) --at;
+            }
+            added.push_back({keyLine, eol});
+            if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = eol;
+            lines.insert(lines.begin() + std::ptrdiff_t(at), added.begin(), added.end());
+        }
+    }
+
+    std::string out;
+    out.reserve(data.size() + 64);
+    for (const Line& l : lines) out += l.text + l.eol;
+    return platform::WriteFileAtomic(fileName, out.data(), out.size()) ? TRUE : FALSE;
+}
