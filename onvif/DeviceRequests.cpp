@@ -1,0 +1,129 @@
+#include "onvif/DeviceRequests.h"
+
+#include "soapH.h"
+
+#include "onvif/SoapHelper.h"
+
+namespace {
+
+const char* const kMediaNamespace = "http://www.onvif.org/ver10/media/wsdl";
+
+// Steps every request shares before its call: first code, address check, context.
+// NULL when the result already tells why nothing was sent.
+soap* Prepare(const std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
+{
+    result->SetCode(-13);
+    if (GetAppTools()->CheckServiceAddress(address, result)) return nullptr;
+    return GetSoapHelper()->NewSoapForResult(security, result);
+}
+
+} // namespace
+
+CBaseRetInfo* CGetDeviceInformationImpl::GetDeviceInformation(std::string deviceServiceAddress,
+                                                              const CBaseSoapSecurityInfo* security)
+{
+    auto* result = new CStringMapRetInfo();
+    soap* ctx = Prepare(deviceServiceAddress, security, result);
+    if (!ctx) return result;
+
+    _tds__GetDeviceInformation request;
+    _tds__GetDeviceInformationResponse response;
+    if (soap_call___tds__GetDeviceInformation(ctx, deviceServiceAddress.c_str(), nullptr, &request, response)
+        != SOAP_OK) {
+        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
+        return result;
+    }
+    // A missing element reads as the empty text.
+    result->AddValue("FirmwareVersion", response.FirmwareVersion);
+    result->AddValue("HardwareId", response.HardwareId);
+    result->AddValue("Manufacturer", response.Manufacturer);
+    result->AddValue("Model", response.Model);
+    result->AddValue("SerialNumber", response.SerialNumber);
+    GetSoapHelper()->SetOkAndFree(ctx, result);
+    return result;
+}
+
+CBaseRetInfo* CGetServicesImpl::GetServices(std::string deviceServiceAddress,
+                                            const CBaseSoapSecurityInfo* security)
+{
+    auto* result = new CStringMapRetInfo();
+    soap* ctx = Prepare(deviceServiceAddress, security, result);
+    if (!ctx) return result;
+
+    _tds__GetServices request;
+    request.IncludeCapability = false;
+    _tds__GetServicesResponse response;
+    if (soap_call___tds__GetServices(ctx, deviceServiceAddress.c_str(), nullptr, &request, response) != SOAP_OK) {
+        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
+        return result;
+    }
+    for (const tds__Service* service : response.Service) {
+        // An entry without an address cannot be used; a later media entry may have one.
+        if (service && service->Namespace == kMediaNamespace && !service->XAddr.empty())
+            result->AddValue("media", service->XAddr);
+    }
+    GetSoapHelper()->SetOkAndFree(ctx, result);
+    return result;
+}
+
+CBaseRetInfo* CGetMediaProfilesImpl::GetMediaProfiles(std::string mediaServiceAddress,
+                                                      const CBaseSoapSecurityInfo* security)
+{
+    auto* result = new CStringListRetInfo();
+    soap* ctx = Prepare(mediaServiceAddress, security, result);
+    if (!ctx) return result;
+
+    _trt__GetProfiles request;
+    _trt__GetProfilesResponse response;
+    if (soap_call___trt__GetProfiles(ctx, mediaServiceAddress.c_str(), nullptr, &request, response) != SOAP_OK) {
+        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
+        return result;
+    }
+    // A profile without a token cannot be asked for its stream.
+    for (const tt__Profile* profile : response.Profiles)
+        if (profile && !profile->token.empty()) result->AppendString(profile->token);
+    GetSoapHelper()->SetOkAndFree(ctx, result);
+    return result;
+}
+
+CBaseRetInfo* CGetStreamUrlImpl::GetStreamUrl(std::string mediaServiceAddress, std::string profileToken,
+                                              const CBaseSoapSecurityInfo* security)
+{
+    auto* result = new CStringRetInfo();
+    result->SetCode(-13);
+    if (GetAppTools()->CheckServiceAddress(mediaServiceAddress, result)) return result;
+    if (profileToken.empty()) {
+        result->SetCode(-14);
+        result->SetMsg("no media profile");
+        return result;
+    }
+    soap* ctx = GetSoapHelper()->NewSoapForResult(security, result);
+    if (!ctx) return result;
+
+    tt__Transport transport;
+    transport.Protocol = tt__TransportProtocol__UDP;
+    transport.Tunnel = nullptr;
+    tt__StreamSetup setup;
+    setup.Stream = tt__StreamType__RTP_Unicast;
+    setup.Transport = &transport;
+    _trt__GetStreamUri request;
+    request.StreamSetup = &setup;
+    request.ProfileToken = profileToken;
+    _trt__GetStreamUriResponse response;
+    if (soap_call___trt__GetStreamUri(ctx, mediaServiceAddress.c_str(), nullptr, &request, response) != SOAP_OK) {
+        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
+        return result;
+    }
+    if (!response.MediaUri) {
+        GetSoapHelper()->SetMessageAndFree(-8, "get mediauri is null", ctx, result);
+        return result;
+    }
+    // The toolkit reads a missing Uri as the empty text.
+    if (response.MediaUri->Uri.empty()) {
+        GetSoapHelper()->SetMessageAndFree(-8, "get media uri is null", ctx, result);
+        return result;
+    }
+    result->SetStringValue(response.MediaUri->Uri);
+    GetSoapHelper()->SetOkAndFree(ctx, result);
+    return result;
+}

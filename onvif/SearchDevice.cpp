@@ -1,0 +1,72 @@
+#include "onvif/SearchDevice.h"
+
+#include "soapH.h"
+
+#include "onvif/SoapHelper.h"
+
+namespace {
+
+const char* const kDiscoveryEndpoint = "soap.udp://239.255.255.250:3702/";
+const char* const kProbeAction = "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe";
+
+CDevice* MakeDevice(const wsdd__ProbeMatchType& match)
+{
+    CAppTools* tools = GetAppTools();
+    auto* device = new CDevice();
+    if (match.wsa__EndpointReference.Address) device->SetEndpoint(match.wsa__EndpointReference.Address);
+    if (match.Types) device->SetTypes(match.Types);
+    // An absent XAddrs element gives no address; an empty one gives one empty address.
+    if (match.XAddrs) device->SetXAddrs(tools->SplitString(match.XAddrs, " "));
+    device->SetMetadataVersion(tools->IntToString(match.MetadataVersion));
+    if (match.Scopes && match.Scopes->__item) device->SetScopes(match.Scopes->__item);
+    return device;
+}
+
+} // namespace
+
+CBaseRetInfo* CSearchDeviceImpl::SearchDevice(const CBaseSoapSecurityInfo* security)
+{
+    auto* result = new CDeviceListRetInfo();
+    result->SetCode(-100);
+    wsdd__ProbeType probe;
+    soap* ctx = GetSoapHelper()->NewProbeSoap(&probe, security, result);
+    if (!ctx) return result;
+    SendProbeAndCollect(ctx, &probe, result);
+    GetSoapHelper()->FreeSoap(ctx);
+    return result;
+}
+
+void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, CDeviceListRetInfo* result)
+{
+    CSoapHelper* helper = GetSoapHelper();
+    // The action travels in the header; the 2005/04 one, not the toolkit's 2009 default.
+    if (soap_send___wsdd__Probe(soap, kDiscoveryEndpoint, kProbeAction, probe) != SOAP_OK) {
+        helper->SetSoapError(-9, soap, result);
+        return;
+    }
+    bool found = false;
+    for (;;) {
+        __wsdd__ProbeMatches answer;
+        if (soap_recv___wsdd__ProbeMatches(soap, &answer) != SOAP_OK) {
+            if (soap->error != SOAP_OK) helper->SetSoapError(-9, soap, result);
+            break;
+        }
+        // A message whose body held no 2005/04 ProbeMatches (another discovery version,
+        // or nothing) is not an answer to this probe: it ends the search like any
+        // unreadable datagram.
+        if (!answer.wsdd__ProbeMatches) {
+            result->SetCode(-9);
+            result->SetMsg("no ProbeMatches in the answer");
+            break;
+        }
+        const wsdd__ProbeMatchesType& matches = *answer.wsdd__ProbeMatches;
+        for (int i = 0; i < matches.__sizeProbeMatch && matches.ProbeMatch; ++i) {
+            result->AddDevice(MakeDevice(matches.ProbeMatch[i]));
+            found = true;
+        }
+    }
+    if (found) {
+        result->SetCode(0);
+        result->SetMsg("");
+    }
+}
