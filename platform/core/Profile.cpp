@@ -198,9 +198,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
                 at = lines.size();
                 added.push_back({"[" + std::string(sec) + "]", eol});
             } else {
-                // After the section's last non-blank line, before blanks that part it from the next.
-                at = p.end;
-                while (at > p.section + 1 && TrimBlanks(lines[at - 1].text).empty()) --at;
+                // After the section's last key, so comments and blanks before the next
+                // section stay where they are.
+                at = p.section + 1;
+                std::string_view k2, v2;
+                for (size_t i = p.section + 1; i < p.end; ++i)
+                    if (KeyValue(lines[i].text, k2, v2)) at = i + 1;
             }
             added.push_back({keyLine, eol});
             if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = eol;

@@ -1,0 +1,175 @@
+#include "platform/core/Profile.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/FileUtil.h"
+#include "tests/common/TempDir.h"
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    TempDir m_tmp;
+    std::string m_file = m_tmp.file("test.ini");
+
+    void Write(const std::string& text) { std::ofstream(m_file, std::ios::binary) << text; }
+    std::string Read()
+    {
+        std::ifstream in(m_file, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::string Get(const char* section, const char* key, const char* def = "dflt", DWORD size = 256)
+    {
+        char buf[256] = {};
+        DWORD n = GetPrivateProfileStringA(section, key, def, buf, size, m_file.c_str());
+        EXPECT_EQ(n, strlen(buf));
+        return buf;
+    }
+};
+
+TEST_F(ProfileTest, ReadsValuesByTheWindowsRules)
+{
+    Write("; comment=no\r\n"
+          "top=outside\r\n"
+          "[Info]\r\n"
+          "  Name  =  Front door  \r\n"
+          "empty=\r\n"
+          "count=12abc\n"            // a LF line in a CRLF file
+          "neg=-5\r\n"
+          "word=abc\r\n"
+          "name=second\r\n"          // only the first of two keys counts
+          "\r\n"
+          "[ Other ]\r\n"
+          "name=other\r\n"
+          "[info]\r\n"
+          "late=ignored\r\n");
+    struct {
+        const char* section;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"Info", "name", "Front door"},
+        {"INFO", " NAME ", "Front door"},
+        {"info", "empty", ""},
+        {"Info", "count", "12abc"},
+        {"other", "name", "other"},
+        {"Info", "missing", "dflt"},
+        {"Nowhere", "name", "dflt"},
+        {"Info", "late", "dflt"},      // a repeated section is not searched
+        {"Info", "; comment", "dflt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Get(c.section, c.key), c.value) << c.section << "/" << c.key;
+
+    EXPECT_EQ(Get("Info", "name", "", 6), "Front");  // size - 1 characters
+    EXPECT_EQ(Get("Info", "missing", "default", 4), "def");
+    EXPECT_EQ(Get("Info", "missing", nullptr), "");
+    char one[1] = {'x'};
+    EXPECT_EQ(GetPrivateProfileStringA("Info", "name", "", one, 1, m_file.c_str()), 0u);
+    EXPECT_EQ(one[0], '\0');
+
+    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "count", 7, m_file.c_str())), 12);
+    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "neg", 7, m_file.c_str())), -5);
+    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "word", 7, m_file.c_str())), 0);
+    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "empty", 7, m_file.c_str())), 0);
+    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "missing", 7, m_file.c_str())), 7);
+    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "x", 3, m_tmp.file("none.ini").c_str())), 3);
+    EXPECT_EQ(Get("Info", "name", "gone", 256).size(), 10u);
+}
+
+TEST_F(ProfileTest, HugeNumbersSaturateInsteadOfOverflowing)
+{
+    Write("[s]\nbig=99999999999999999999\nsmall=-99999999999999999999\n");
+    EXPECT_EQ(int(GetPrivateProfileIntA("s", "big", 0, m_file.c_str())), 2147483647);
+    EXPECT_EQ(int(GetPrivateProfileIntA("s", "small", 0, m_file.c_str())), -2147483647 - 1);
+}
+
+TEST_F(ProfileTest, WriteChangesOneLineAndKeepsTheRest)
+{
+    const std::string head = "; settings\r\n\r\n[information]\r\nautocamera=0\r\n  AuthID = root \r\n";
+    const std::string tail = "\r\n; between\r\n[Property]\r\nvolume1=\r\n";
+    Write(head + tail);
+    const char* f = m_file.c_str();
+
+    ASSERT_TRUE(WritePrivateProfileStringA("Information", "authid", "admin", f));
+    EXPECT_EQ(Read(), "; settings\r\n\r\n[information]\r\nautocamera=0\r\nauthid=admin\r\n" + tail);
+
+    ASSERT_TRUE(WritePrivateProfileStringA("information", "removetimer", "20240101000000", f));
+    EXPECT_EQ(Read(), "; settings\r\n\r\n[information]\r\nautocamera=0\r\nauthid=admin\r\n"
+                      "removetimer=20240101000000\r\n" + tail);
+
+    ASSERT_TRUE(WritePrivateProfileStringA("new", "k", "v", f));
+    EXPECT_EQ(Read(), "; settings\r\n\r\n[information]\r\nautocamera=0\r\nauthid=admin\r\n"
+                      "removetimer=20240101000000\r\n" + tail + "[new]\r\nk=v\r\n");
+
+    ASSERT_TRUE(WritePrivateProfileStringA("information", "AUTOCAMERA", nullptr, f));
+    ASSERT_TRUE(WritePrivateProfileStringA("information", "nothing", nullptr, f));
+    EXPECT_EQ(Read().find("autocamera"), std::string::npos);
+    EXPECT_EQ(Get("information", "authid"), "admin");
+}
+
+TEST_F(ProfileTest, WriteCreatesFilesOwnerOnlyAndFollowsTheirLineEnds)
+{
+    const char* f = m_file.c_str();
+    ASSERT_TRUE(WritePrivateProfileStringA("a", "k", "1", f));
+    EXPECT_EQ(Read(), "[a]\r\nk=1\r\n");
+    struct stat st{};
+    stat(f, &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    Write("[a]\nk=1");  // LF only, no final line end
+    ASSERT_TRUE(WritePrivateProfileStringA("a", "j", "2", f));
+    ASSERT_TRUE(WritePrivateProfileStringA("b", "k", "3", f));
+    EXPECT_EQ(Read(), "[a]\nk=1\nj=2\n[b]\nk=3\n");
+
+    // A NULL value for a missing file creates nothing.
+    std::string none = m_tmp.file("none.ini");
+    EXPECT_TRUE(WritePrivateProfileStringA("a", "k", nullptr, none.c_str()));
+    EXPECT_NE(access(none.c_str(), F_OK), 0);
+}
+
+TEST_F(ProfileTest, WriteRefusesTextThatWouldChangeOtherLines)
+{
+    Write("[a]\r\nk=1\r\n");
+    const char* f = m_file.c_str();
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "1\r\n[b]", f));
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k\nx", "1", f));
+    EXPECT_FALSE(WritePrivateProfileStringA("a]", "k", "1", f));
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k=x", "1", f));
+    EXPECT_FALSE(WritePrivateProfileStringA("a", " ", "1", f));
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "1", m_tmp.file("no/such/dir.ini").c_str()));
+    EXPECT_EQ(Read(), "[a]\r\nk=1\r\n");
+}
+
+TEST(FileUtil, AtomicWriteReplacesTheFileWithAnOwnerOnlyOne)
+{
+    TempDir tmp;
+    std::string path = tmp.file("data.bin");
+    std::ofstream(path) << "old contents";
+    chmod(path.c_str(), 0644);
+
+    const char data[] = {'n', 'e', '\0', 'w'};
+    ASSERT_TRUE(platform::WriteFileAtomic(path.c_str(), data, sizeof data));
+    std::string back;
+    ASSERT_TRUE(platform::ReadWholeFile(path.c_str(), back));
+    EXPECT_EQ(back, std::string(data, sizeof data));
+    struct stat st{};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+
+    EXPECT_FALSE(platform::WriteFileAtomic(tmp.file("missing/x").c_str(), data, 1));
+    EXPECT_FALSE(platform::ReadWholeFile(tmp.file("missing/x").c_str(), back));
+    EXPECT_TRUE(back.empty());
+}
+
+} // namespace
