@@ -7,7 +7,10 @@
 //   rtsp.url("secure720", RtspTestServer::kUser, RtspTestServer::kPassword)
 //
 //   FtpTestServer ftp;              ASSERT_TRUE(ftp.ok()) << ftp.error();
-//   ftp.port(), ftp.root() (a temporary folder), FtpTestServer::kUser/kPassword
+//   ftp.port(), ftp.root() (a temporary folder), FtpTestServer::kUser/kPassword;
+//   it refuses passive mode unless made with FtpTestServer(false)
+//
+// stop() ends a server early; testservers::UnusedLocalPort() gives a closed port.
 //
 // RTSP paths: moving720, moving1080 (a bouncing ball), still720, still1080
 // (colour bars), secure720, secure1080 (the ball, only with the credentials).
@@ -195,6 +198,8 @@ public:
     const std::string& error() const { return m_proc.error(); }
     int port() const { return m_proc.port(); }
     std::string host() const { return "127.0.0.1"; }
+    // Ends the server now (a camera that goes away); port() is then 0.
+    void stop() { m_proc.Stop(); }
     // rtsp://[user:password@]127.0.0.1:PORT/path
     std::string url(const std::string& path, const std::string& user = "",
                     const std::string& password = "") const
@@ -207,22 +212,29 @@ private:
     testservers::ServerProcess m_proc;
 };
 
-// pyftpdlib server with one user whose home is a fresh temporary folder.
+// pyftpdlib server with one user whose home is a fresh temporary folder; a bad
+// password is refused at once.
 class FtpTestServer {
 public:
     static constexpr const char* kUser = "camera";
     static constexpr const char* kPassword = "upload";
 
-    FtpTestServer()
+    // With activeOnly set the server refuses passive mode, so a working transfer shows
+    // that the client used active mode.
+    explicit FtpTestServer(bool activeOnly = true)
     {
-        m_proc.Start("ftp_server.py", {"--port", "0", "--root", m_root.path().string(), "--user",
-                                       kUser, "--password", kPassword});
+        std::vector<std::string> args{"--port", "0", "--root", m_root.path().string(), "--user", kUser,
+                                      "--password", kPassword};
+        if (activeOnly) args.push_back("--active-only");
+        m_proc.Start("ftp_server.py", args);
     }
 
     bool ok() const { return m_proc.ok(); }
     const std::string& error() const { return m_proc.error(); }
     int port() const { return m_proc.port(); }
     std::string host() const { return "127.0.0.1"; }
+    // Ends the server now, keeping its root folder; port() is then 0.
+    void stop() { m_proc.Stop(); }
     // The server's root folder (the user's home) on the local disk.
     const std::filesystem::path& root() const { return m_root.path(); }
     std::string url() const { return "ftp://" + host() + ":" + std::to_string(port()) + "/"; }

@@ -1,0 +1,218 @@
+// The FTP client against a real FTP server that only allows active mode.
+#include "platform/media/InternetSession.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "tests/common/Servers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string RandomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = char(gen() & 0xFF);
+    return s;
+}
+
+// Writes the data in blocks of 10240 bytes, as the snapshot upload does.
+void Upload(CFtpConnection& conn, const char* name, const std::string& data)
+{
+    std::unique_ptr<CInternetFile> file(conn.OpenFile(name, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 1));
+    for (size_t at = 0; at < data.size(); at += 10240)
+        file->Write(data.data() + at, UINT(std::min<size_t>(10240, data.size() - at)));
+    file->Close();
+}
+
+class FtpClient : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ftp.ok()) << ftp.error();
+        session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 3000);
+    }
+    std::unique_ptr<CFtpConnection> Connect(const char* password = FtpTestServer::kPassword)
+    {
+        return std::unique_ptr<CFtpConnection>(session.GetFtpConnection(
+            ftp.host().c_str(), FtpTestServer::kUser, password, INTERNET_PORT(ftp.port()), FALSE));
+    }
+
+    FtpTestServer ftp;
+    CInternetSession session;
+};
+
+} // namespace
+
+TEST_F(FtpClient, UploadsArriveByteForByteOverOneConnection)
+{
+    fs::create_directory(ftp.root() / "pics");
+    auto conn = Connect();
+    ASSERT_TRUE(conn->SetCurrentDirectory("/pics"));
+
+    // Sizes around the block size, one far past the write queue, and an empty file.
+    const size_t sizes[] = {0, 1, 10240, 10241, 1'500'000};
+    for (size_t n : sizes) {
+        const std::string name = "Camera1_Front_" + std::to_string(n) + ".jpg";
+        const std::string data = RandomBytes(n, unsigned(n));
+        Upload(*conn, name.c_str(), data);
+        ASSERT_TRUE(fs::exists(ftp.root() / "pics" / name)) << name;
+        EXPECT_TRUE(ReadFile(ftp.root() / "pics" / name) == data) << name;
+    }
+    // Bytes that an ASCII transfer would rewrite come through untouched.
+    Upload(*conn, "crlf.bin", std::string("a\r\nb\nc\r\0\n", 9));
+    EXPECT_EQ(ReadFile(ftp.root() / "pics" / "crlf.bin"), std::string("a\r\nb\nc\r\0\n", 9));
+    // A name with a blank stays one name.
+    Upload(*conn, "two words.jpg", "x");
+    EXPECT_EQ(ReadFile(ftp.root() / "pics" / "two words.jpg"), "x");
+
+    // The server refuses passive mode, so the uploads above went in active mode.
+    std::unique_ptr<CFtpConnection> passive(session.GetFtpConnection(
+        ftp.host().c_str(), FtpTestServer::kUser, FtpTestServer::kPassword, INTERNET_PORT(ftp.port()), TRUE));
+    EXPECT_THROW(Upload(*passive, "p.jpg", "p"), CInternetException);
+}
+
+TEST_F(FtpClient, ChangesDirectoryOnlyWhenTheServerAcceptsIt)
+{
+    fs::create_directories(ftp.root() / "a" / "b");
+    auto conn = Connect();
+    struct Step {
+        const char* dir;
+        BOOL ok;
+        const char* landsIn; // where an upload goes afterwards
+    };
+    const Step steps[] = {
+        {"/", TRUE, ""},
+        {"a", TRUE, "a"},
+        {"missing", FALSE, "a"},
+        {"b", TRUE, "a/b"},
+        {"/a/missing", FALSE, "a/b"},
+        {"", FALSE, "a/b"},
+        {"/a", TRUE, "a"},
+        {"/", TRUE, ""},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.dir);
+        EXPECT_EQ(conn->SetCurrentDirectory(s.dir), s.ok);
+        const std::string name = "f" + std::to_string(i++) + ".jpg";
+        Upload(*conn, name.c_str(), name);
+        EXPECT_EQ(ReadFile(ftp.root() / s.landsIn / name), name);
+    }
+}
+
+TEST_F(FtpClient, RefusedLoginAndUnreachableServersThrow)
+{
+    struct Case {
+        std::string server;
+        int port;
+        const char* password;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", ftp.port(), "wrong", CURLE_LOGIN_DENIED},
+        {"127.0.0.1", testservers::UnusedLocalPort(), FtpTestServer::kPassword, CURLE_COULDNT_CONNECT},
+        {"127.0.0.1/x", ftp.port(), FtpTestServer::kPassword, CURLE_COULDNT_RESOLVE_HOST},
+        {"", ftp.port(), FtpTestServer::kPassword, CURLE_COULDNT_RESOLVE_HOST},
+        {"user@127.0.0.1", ftp.port(), FtpTestServer::kPassword, CURLE_COULDNT_RESOLVE_HOST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server + ":" + std::to_string(c.port));
+        try {
+            delete session.GetFtpConnection(c.server.c_str(), FtpTestServer::kUser, c.password, INTERNET_PORT(c.port));
+            ADD_FAILURE() << "no exception";
+        } catch (const CInternetException& e) {
+            EXPECT_EQ(e.m_dwError, c.error) << e.what();
+        }
+    }
+    // The server is still fine for a good login afterwards.
+    EXPECT_NO_THROW(Connect());
+}
+
+TEST_F(FtpClient, ASilentServerEndsInTheConnectTimeOut)
+{
+    // Accepts the TCP connection (the kernel does) but never greets.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+
+    session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 300);
+    try {
+        delete session.GetFtpConnection("127.0.0.1", "u", "p", ntohs(a.sin_port));
+        ADD_FAILURE() << "no exception";
+    } catch (const CInternetException& e) {
+        EXPECT_EQ(e.m_dwError, DWORD(CURLE_OPERATION_TIMEDOUT)) << e.what();
+    }
+    ::close(fd);
+}
+
+TEST_F(FtpClient, FailedOpensAndBrokenUploadsThrow)
+{
+    fs::create_directory(ftp.root() / "taken");
+    auto conn = Connect();
+    // A folder of that name is there: the server refuses to store the file.
+    EXPECT_THROW(conn->OpenFile("taken", GENERIC_WRITE), CInternetException);
+    EXPECT_THROW(conn->OpenFile("a.jpg", GENERIC_READ), CInternetException);
+    EXPECT_THROW(conn->OpenFile("", GENERIC_WRITE), CInternetException);
+
+    // The connection still serves after a refusal; one file at a time.
+    std::unique_ptr<CInternetFile> file(conn->OpenFile("big.jpg", GENERIC_WRITE));
+    EXPECT_THROW(conn->OpenFile("second.jpg", GENERIC_WRITE), CInternetException);
+    const std::string block = RandomBytes(10240, 7);
+    file->Write(block.data(), UINT(block.size()));
+
+    // The server goes away in the middle of the upload.
+    ftp.stop();
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 2000; ++i) file->Write(block.data(), UINT(block.size()));
+            file->Close();
+        },
+        CInternetException);
+    EXPECT_THROW(file->Write(block.data(), 1), CInternetException);
+}
+
+TEST_F(FtpClient, AFileLeftOpenIsAbandonedAndTheConnectionGoesOn)
+{
+    auto conn = Connect();
+    {
+        std::unique_ptr<CInternetFile> file(conn->OpenFile("dropped.jpg", GENERIC_WRITE));
+        file->Write("abc", 3);
+    }
+    Upload(*conn, "next.jpg", "next");
+    EXPECT_EQ(ReadFile(ftp.root() / "next.jpg"), "next");
+
+    // Closing the connection under an open file leaves the file unusable, not dangling.
+    std::unique_ptr<CInternetFile> file(conn->OpenFile("late.jpg", GENERIC_WRITE));
+    conn->Close();
+    EXPECT_THROW(file->Write("x", 1), CInternetException);
+    EXPECT_THROW(file->Close(), CInternetException);
+    EXPECT_FALSE(conn->SetCurrentDirectory("/"));
+    EXPECT_THROW(conn->OpenFile("again.jpg", GENERIC_WRITE), CInternetException);
+}
