@@ -1,0 +1,22 @@
+// When a snapshot is due and what its file is called.
+#pragma once
+
+#include "platform/core/CString.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Types.h"
+
+// Milliseconds between snapshots: 1000 / nImagesPerSec, with 0 or less taken as 1.
+DWORD SnapshotPeriod(int nImagesPerSec);
+
+// Unsigned 32-bit arithmetic, so the tick count's wrap-around is harmless.
+inline bool IsSnapshotDue(DWORD now, DWORD last, DWORD period)
+{
+    return DWORD(now - last) >= period;
+}
+
+// "Camera<no + 1>_<name without spaces>_<yyyymmdd>_<hhmmss>_<mmm>.jpg"; empty when the
+// name has nothing but spaces (no snapshot is made then).
+CString MakeSnapshotFileName(int nCameraNo, const CString& strCameraName, const SYSTEMTIME& st);
+
+// The folder and the name joined by one separator.
+CString JoinPath(const CString& strFolder, const CString& strName);

@@ -1,0 +1,19 @@
+// Filling a model's RTSP address template from a camera record.
+#pragma once
+
+#include "platform/core/CString.h"
+#include "store/Records.h"
+
+// Lower-cases the template, then fills "{%name}", "{%password}", "{%ip}", "{%port}",
+// "{%ch}", "{%st}" and "{%cust}" in that order, each as plain text replacement.
+// The host is resolved on every call. A port of 0 is first set to 554 in the record
+// when the template holds "{%port}". bCredentials is set (never cleared) when a
+// credential token occurs.
+CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials);
+
+// A record text field as a string, stopping at the field's end when it has no NUL.
+template <size_t N>
+CString FieldText(const char (&field)[N])
+{
+    return CString(field, static_cast<int>(strnlen(field, N)));
+}

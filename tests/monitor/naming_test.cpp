@@ -1,0 +1,115 @@
+// Address templates, snapshot names and the snapshot period.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "monitor/Snapshot.h"
+#include "monitor/UrlTemplate.h"
+#include "platform/core/AppContext.h"
+
+namespace {
+
+CAMERAINFO Record(const char* login, const char* password, const char* host, int port)
+{
+    CAMERAINFO info{};
+    StoreFieldText(info.szLoginId, login);
+    StoreFieldText(info.szPassword, password);
+    StoreFieldText(info.szHost, host);
+    info.nPort = port;
+    info.nChannel = 2;
+    info.nStream = 1;
+    info.nCustom = 7;
+    return info;
+}
+
+class UrlTemplateTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetHostResolver([this](const char* host) {
+            ++m_resolves;
+            return CString(std::string(host) == "camhost" ? "127.0.0.5" : "");
+        });
+    }
+    void TearDown() override { platform::SetHostResolver(nullptr); }
+    std::atomic<int> m_resolves{0};
+};
+
+TEST_F(UrlTemplateTest, FillsTokensInOrderAfterLowerCasing)
+{
+    struct Case {
+        const char* tmpl;
+        const char* login;
+        int port;
+        const char* want;
+        bool credentials;
+        int portAfter;
+    };
+    const Case cases[] = {
+        {"rtsp://{%name}:{%password}@{%ip}:{%port}/video0.sdp", "Admin", 0,
+         "rtsp://Admin:PaSS@127.0.0.5:554/video0.sdp", true, 554},
+        {"RTSP://{%IP}:{%PORT}/CH{%Ch}/ST{%st}/Live{%CUST}", "Admin", 8554,
+         "rtsp://127.0.0.5:8554/ch2/st1/live7", false, 8554},
+        {"RTSP://Cam.Local/Live", "Admin", 0, "rtsp://cam.local/live", false, 0},
+        // The login id goes in before "{%ip}", so a token inside it is filled as well.
+        {"rtsp://{%name}@x/", "u{%ip}", 0, "rtsp://u127.0.0.5@x/", true, 0},
+        {"rtsp://x/{%password}", "Admin", 0, "rtsp://x/PaSS", true, 0},
+    };
+    for (const Case& c : cases) {
+        CAMERAINFO info = Record(c.login, "PaSS", "camhost", c.port);
+        BOOL cred = FALSE;
+        m_resolves = 0;
+        EXPECT_EQ(ExpandUrlTemplate(c.tmpl, info, cred), CString(c.want)) << c.tmpl;
+        EXPECT_EQ(cred != FALSE, c.credentials) << c.tmpl;
+        EXPECT_EQ(info.nPort, c.portAfter) << c.tmpl;
+        EXPECT_EQ(m_resolves, 1) << "the host is resolved for every template: " << c.tmpl;
+    }
+}
+
+TEST_F(UrlTemplateTest, CredentialFlagStaysSetAndUnresolvedHostIsEmpty)
+{
+    CAMERAINFO info = Record("a", "b", "nowhere", 554);
+    BOOL cred = FALSE;
+    ExpandUrlTemplate("rtsp://{%name}@{%ip}/", info, cred);
+    EXPECT_EQ(ExpandUrlTemplate("rtsp://{%ip}/", info, cred), CString("rtsp:///"));
+    EXPECT_TRUE(cred);
+}
+
+TEST(UrlTemplate, UnterminatedFieldsStopAtTheirEnd)
+{
+    CAMERAINFO info{};
+    memset(info.szLoginId, 'x', sizeof info.szLoginId);
+    EXPECT_EQ(FieldText(info.szLoginId).GetLength(), 32);
+}
+
+TEST(Snapshot, FileName)
+{
+    SYSTEMTIME st;
+    st.wYear = 2024;
+    st.wMonth = 3;
+    st.wDay = 5;
+    st.wHour = 7;
+    st.wMinute = 8;
+    st.wSecond = 9;
+    st.wMilliseconds = 45;
+    EXPECT_EQ(MakeSnapshotFileName(0, "Front Door", st), CString("Camera1_FrontDoor_20240305_070809_045.jpg"));
+    EXPECT_EQ(MakeSnapshotFileName(8, " a b ", st), CString("Camera9_ab_20240305_070809_045.jpg"));
+    EXPECT_TRUE(MakeSnapshotFileName(0, "   ", st).IsEmpty());
+    EXPECT_TRUE(MakeSnapshotFileName(0, "", st).IsEmpty());
+    EXPECT_EQ(MakeSnapshotFileName(2147483647, "x", st), CString("Camera2147483648_x_20240305_070809_045.jpg"));
+    EXPECT_EQ(JoinPath("/images", "a.jpg"), CString("/images/a.jpg"));
+}
+
+TEST(Snapshot, PeriodAndDueClock)
+{
+    const std::pair<int, DWORD> periods[] = {{1, 1000}, {4, 250}, {3, 333}, {0, 1000}, {-5, 1000}, {1001, 0}};
+    for (auto [ips, ms] : periods) EXPECT_EQ(SnapshotPeriod(ips), ms) << ips;
+
+    EXPECT_FALSE(IsSnapshotDue(1249, 1000, 250));
+    EXPECT_TRUE(IsSnapshotDue(1250, 1000, 250));
+    EXPECT_TRUE(IsSnapshotDue(5, 0xFFFFFFF0u, 20)); // across the tick count's wrap
+    EXPECT_FALSE(IsSnapshotDue(2, 0xFFFFFFF0u, 20));
+    EXPECT_TRUE(IsSnapshotDue(7, 7, 0));
+}
+
+} // namespace
