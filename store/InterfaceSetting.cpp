@@ -172,10 +172,13 @@ void CInterfaceSetting::LoadModelList()
         decoded.resize(std::strlen(decoded.c_str()));  // up to the first NUL
         size_t bar = decoded.find("||");
         if (bar == std::string::npos) continue;
-        // Parts too long for the record are cut, so the user still sees the entry.
+        // A part too long for the record is skipped with its line: a cut template
+        // would be a wrong address, and a cut name may end in "|" and split
+        // elsewhere after the next save.
         CAMERAMODEL model;
-        StoreFieldText(model.szModel, decoded.substr(0, bar).c_str());
-        StoreFieldText(model.szUrl, decoded.substr(bar + 2).c_str());
+        if (!StoreFieldText(model.szModel, decoded.substr(0, bar).c_str())
+            || !StoreFieldText(model.szUrl, decoded.substr(bar + 2).c_str()))
+            continue;
         models.Add(model);
     }
     std::fclose(f);

@@ -206,7 +206,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
                     if (KeyValue(lines[i].text, k2, v2)) at = i + 1;
             }
             added.push_back({keyLine, eol});
-            if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = eol;
+            // A last line without a line feed (perhaps ending in a bare CR) gets a full one.
+            if (at > 0 && lines[at - 1].eol.find('\n') == std::string::npos) lines[at - 1].eol = eol;
             lines.insert(lines.begin() + std::ptrdiff_t(at), added.begin(), added.end());
         }
     }

@@ -129,6 +129,10 @@ TEST_F(ProfileTest, WriteCreatesFilesOwnerOnlyAndFollowsTheirLineEnds)
     ASSERT_TRUE(WritePrivateProfileStringA("b", "k", "3", f));
     EXPECT_EQ(Read(), "[a]\nk=1\nj=2\n[b]\nk=3\n");
 
+    Write("[a]\r\nk=1\r");  // a bare CR at the very end
+    ASSERT_TRUE(WritePrivateProfileStringA("b", "k", "3", f));
+    EXPECT_EQ(Read(), "[a]\r\nk=1\r\n[b]\r\nk=3\r\n");
+
     // A NULL value for a missing file creates nothing.
     std::string none = m_tmp.file("none.ini");
     EXPECT_TRUE(WritePrivateProfileStringA("a", "k", nullptr, none.c_str()));

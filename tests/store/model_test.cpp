@@ -58,7 +58,9 @@ TEST_F(ModelStore, LoadSkipsDamagedLinesAndKeepsTheRest)
                        "plain text line\r\n"
                        + Line("no separator here") + "\r\n"
                        + Line(std::string("B\0||x", 5)) + "\r\n"  // the NUL ends the text first
-                       + Line(longName + "||rtsp://" + std::string(200, 'u')) + "\r\n"
+                       + Line(longName + "||rtsp://a") + "\r\n"          // too long for the record
+                       + Line("x||rtsp://" + std::string(200, 'u')) + "\r\n"
+                       + Line(std::string(63, 'M') + "||" + std::string(127, 'u')) + "\r\n"
                        + std::string(3000, 'Q') + "\n"           // longer than one read
                        + std::string("\x01\xFF\x00junk\r\n", 9)
                        + Line("C||rtsp://c");                   // no final line end
@@ -67,8 +69,7 @@ TEST_F(ModelStore, LoadSkipsDamagedLinesAndKeepsTheRest)
     ASSERT_EQ(m_store.m_arrModel.GetSize(), 3);
     EXPECT_STREQ(m_store.m_arrModel[0].szModel, "A");
     EXPECT_STREQ(m_store.m_arrModel[0].szUrl, "rtsp://a");
-    // Parts too long for the record are cut to fit.
-    EXPECT_EQ(std::string(m_store.m_arrModel[1].szModel), longName.substr(0, 63));
+    EXPECT_STREQ(m_store.m_arrModel[1].szModel, std::string(63, 'M').c_str());  // the longest that fit
     EXPECT_EQ(strlen(m_store.m_arrModel[1].szUrl), 127u);
     EXPECT_STREQ(m_store.m_arrModel[2].szModel, "C");
 }
