@@ -33,7 +33,7 @@ bool IsPlainHost(const std::string& host)
 {
     if (host.empty() || host.size() > 253) return false;
     for (unsigned char c : host)
-        if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '_' || c == '%')) return false;
+        if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '_')) return false;
     return true;
 }
 
