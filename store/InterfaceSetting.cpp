@@ -1,5 +1,6 @@
 #include "store/InterfaceSetting.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -316,12 +317,17 @@ BOOL CInterfaceSetting::IsCamAuthRequired()
 
 // ---- FTP settings -----------------------------------------------------------------
 
+// In the order of the keys "volume1" to "volume5".
+std::array<CString*, 5> CInterfaceSetting::FtpMembers()
+{
+    return {&m_strFtpServer, &m_strFtpPort, &m_strFtpUser, &m_strFtpPassword, &m_strFtpFolder};
+}
+
 void CInterfaceSetting::LoadFtpInfo()
 {
     CString file = DataFile("Setting.dat");
     CBase64 base64;
-    CString* members[5] = {&m_strFtpServer, &m_strFtpPort, &m_strFtpUser, &m_strFtpPassword,
-                           &m_strFtpFolder};
+    std::array<CString*, 5> members = FtpMembers();
     // Held across the reads too: a concurrent SaveFtpInfo writes the six keys one by
     // one, and a reader must see all of them from before or all from after.
     std::lock_guard<CMutex> lock(m_lock);
@@ -345,8 +351,7 @@ BOOL CInterfaceSetting::SaveFtpInfo(CString strServer, CString strPort, CString 
     }
     CString file = DataFile("Setting.dat");
     CBase64 base64;
-    CString* members[5] = {&m_strFtpServer, &m_strFtpPort, &m_strFtpUser, &m_strFtpPassword,
-                           &m_strFtpFolder};
+    std::array<CString*, 5> members = FtpMembers();
     std::lock_guard<CMutex> lock(m_lock);
     for (int i = 0; i < 5; ++i) {
         *members[i] = *texts[i];

@@ -11,6 +11,8 @@
 // may be assigning them at that moment.
 #pragma once
 
+#include <array>
+
 #include "platform/core/CArray.h"
 #include "platform/core/CMutex.h"
 #include "platform/core/CString.h"
@@ -96,6 +98,7 @@ public:
 
 private:
     int FindModelIndex(const CAMERAMODEL& model, const char* szUrl);
+    std::array<CString*, 5> FtpMembers();
     CMutex m_lock;  // the model table and the FTP members
 };
 
