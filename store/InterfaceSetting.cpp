@@ -75,16 +75,18 @@ void CInterfaceSetting::LoadCameraList()
 {
     FILE* f = std::fopen(DataFile("Camera.dat"), "rb");
     if (!f) return;
-    m_arrCamera.RemoveAll();
+    CArray<CAMERAINFO, CAMERAINFO&> cameras;
     for (;;) {
         CAMERAINFO info;
         std::memset(&info, 0, sizeof info);
         if (std::fread(&info, 1, sizeof info, f) < sizeof info) break;  // a partial tail is dropped
         if (info.nSensitivity == 0) info.nSensitivity = 40;
         TerminateTexts(info);
-        m_arrCamera.Add(info);
+        cameras.Add(info);
     }
+    bool failed = std::ferror(f) != 0;  // a folder by that name, for one
     std::fclose(f);
+    if (!failed) m_arrCamera.Copy(cameras);
 }
 
 void CInterfaceSetting::SaveCameraList()
@@ -182,7 +184,9 @@ void CInterfaceSetting::LoadModelList()
             continue;
         models.Add(model);
     }
+    bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) return;
 
     std::lock_guard<CMutex> lock(m_lock);
     m_arrModel.Copy(models);

@@ -124,6 +124,10 @@ TEST_F(CameraStore, MissingFileLeavesTheTableAndCreatesNothing)
     m_store.LoadCameraList();
     EXPECT_EQ(m_store.m_arrCamera.GetSize(), 1);
     EXPECT_FALSE(Exists("Camera.dat"));
+
+    std::filesystem::create_directory(Path("Camera.dat"));  // opens, but cannot be read
+    m_store.LoadCameraList();
+    EXPECT_EQ(m_store.m_arrCamera.GetSize(), 1);
 }
 
 TEST_F(CameraStore, ZeroSensitivityReadsAs40AndIsSavedSo)

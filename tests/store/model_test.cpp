@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "store/Base64.h"
@@ -81,6 +82,9 @@ TEST_F(ModelStore, MissingFileLeavesTheTable)
     m_store.LoadModelList();
     EXPECT_EQ(m_store.m_arrModel.GetSize(), 1);
     EXPECT_FALSE(Exists("Camera2.dat"));
+    std::filesystem::create_directory(Path("Camera2.dat"));  // opens, but cannot be read
+    m_store.LoadModelList();
+    EXPECT_EQ(m_store.m_arrModel.GetSize(), 1);
 
     CInterfaceSetting fresh;
     fresh.LoadModelList();
