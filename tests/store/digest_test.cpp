@@ -46,7 +46,7 @@ TEST(AdminDigest, BytesAfterAHighByteInTheSameWordDoNotCount)
     EXPECT_NE(MakeAdminPasswordDigest("\x80" "abcd"), MakeAdminPasswordDigest("\x80" "abce"));
 }
 
-TEST(AdminDigest, FeedingInPiecesGivesTheSameDigest)
+TEST(AdminDigest, FeedingInChunksGivesTheSameDigest)
 {
     std::string text(150, 'q');
     AdminDigestContext whole, parts;
