@@ -8,13 +8,35 @@ namespace {
 
 const char* const kMediaNamespace = "http://www.onvif.org/ver10/media/wsdl";
 
+// The toolkit takes an address as a list of endpoints separated by blanks and tries
+// them in turn. When none names a host it writes the request to standard output and
+// waits for the answer on standard input, which may never come.
+bool NamesAHost(soap* ctx, const std::string& address)
+{
+    auto start = address.find_first_not_of(' ');
+    if (start == std::string::npos) return false;
+    soap_set_endpoint(ctx, address.substr(start, address.find(' ', start) - start).c_str());
+    return *ctx->host != '\0';
+}
+
+// The context for one request; NULL when the result already tells why nothing was sent.
+soap* Connect(const std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
+{
+    soap* ctx = GetSoapHelper()->NewSoapForResult(security, result);
+    if (!ctx) return nullptr;
+    // An address without a host fails like an unreachable one.
+    if (NamesAHost(ctx, address)) return ctx;
+    soap_set_sender_error(ctx, "no host in the service address", address.c_str(), SOAP_TCP_ERROR);
+    GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
+    return nullptr;
+}
+
 // Steps every request shares before its call: first code, address check, context.
-// NULL when the result already tells why nothing was sent.
 soap* Prepare(const std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
 {
     result->SetCode(-13);
     if (GetAppTools()->CheckServiceAddress(address, result)) return nullptr;
-    return GetSoapHelper()->NewSoapForResult(security, result);
+    return Connect(address, security, result);
 }
 
 } // namespace
@@ -97,7 +119,7 @@ CBaseRetInfo* CGetStreamUrlImpl::GetStreamUrl(std::string mediaServiceAddress, s
         result->SetMsg("no media profile");
         return result;
     }
-    soap* ctx = GetSoapHelper()->NewSoapForResult(security, result);
+    soap* ctx = Connect(mediaServiceAddress, security, result);
     if (!ctx) return result;
 
     tt__Transport transport;

@@ -9,6 +9,15 @@ namespace {
 const char* const kDiscoveryEndpoint = "soap.udp://239.255.255.250:3702/";
 const char* const kProbeAction = "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe";
 
+// XML lists may be broken over lines; the pieces are taken between single spaces.
+std::string ListText(const char* text)
+{
+    std::string s(text);
+    for (char& c : s)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
 CDevice* MakeDevice(const wsdd__ProbeMatchType& match)
 {
     CAppTools* tools = GetAppTools();
@@ -16,9 +25,9 @@ CDevice* MakeDevice(const wsdd__ProbeMatchType& match)
     if (match.wsa__EndpointReference.Address) device->SetEndpoint(match.wsa__EndpointReference.Address);
     if (match.Types) device->SetTypes(match.Types);
     // An absent XAddrs element gives no address; an empty one gives one empty address.
-    if (match.XAddrs) device->SetXAddrs(tools->SplitString(match.XAddrs, " "));
+    if (match.XAddrs) device->SetXAddrs(tools->SplitString(ListText(match.XAddrs), " "));
     device->SetMetadataVersion(tools->IntToString(match.MetadataVersion));
-    if (match.Scopes && match.Scopes->__item) device->SetScopes(match.Scopes->__item);
+    if (match.Scopes && match.Scopes->__item) device->SetScopes(ListText(match.Scopes->__item));
     return device;
 }
 
@@ -56,7 +65,7 @@ void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, 
         // unreadable datagram.
         if (!answer.wsdd__ProbeMatches) {
             result->SetCode(-9);
-            result->SetMsg("no ProbeMatches in the answer");
+            result->SetMsg("no WS-Discovery ProbeMatches in the answer");
             break;
         }
         const wsdd__ProbeMatchesType& matches = *answer.wsdd__ProbeMatches;

@@ -1,0 +1,65 @@
+// A small ONVIF device on 127.0.0.1: answers GetDeviceInformation, GetServices,
+// GetProfiles and GetStreamUri over HTTP with canned or given bodies, checks a
+// WS-Security PasswordDigest against its own password, and can answer slowly or
+// with garbage.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class DeviceSimulator {
+public:
+    enum class Mode { Normal, Slow, Garbage };
+
+    // What one request carried, as the device saw it.
+    struct Request {
+        std::string operation; // local name of the body element
+        std::string body;
+        bool hasSecurity = false;
+        bool digestValid = false;
+    };
+
+    DeviceSimulator();
+    ~DeviceSimulator();
+    DeviceSimulator(const DeviceSimulator&) = delete;
+    DeviceSimulator& operator=(const DeviceSimulator&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& path = "/onvif/device_service") const;
+
+    // With a user set, every request needs a valid digest for that user and password.
+    void RequireCredentials(const std::string& user, const std::string& password);
+    // Replaces the body content of one operation's answer ("GetProfiles", ...).
+    void SetBody(const std::string& operation, const std::string& bodyContent);
+    // Sends this whole text (envelope) with this HTTP status for the operation.
+    void SetRawAnswer(const std::string& operation, const std::string& envelope, int status = 200);
+    void SetMode(Mode mode);
+    std::vector<Request> Requests() const;
+
+    // A SOAP 1.2 envelope around the body content, declaring the usual prefixes.
+    static std::string Envelope(const std::string& bodyContent);
+    static std::string Fault(const std::string& reason);
+
+private:
+    void Serve();
+    void Handle(int client);
+    std::string Answer(const std::string& operation, const Request& request, int* status);
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_user;
+    std::string m_password;
+    Mode m_mode = Mode::Normal;
+    std::map<std::string, std::string> m_bodies;
+    std::map<std::string, std::pair<std::string, int>> m_raw;
+    std::vector<Request> m_requests;
+    std::thread m_thread;
+};

@@ -1,0 +1,42 @@
+// Runs one client operation the way the search dialog does: through the factory,
+// with the result converted back to its record type and owned by the caller.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "onvif/OnvifInterface.h"
+
+inline std::unique_ptr<CStringMapRetInfo> CallDeviceInformation(const std::string& address,
+                                                                const CBaseSoapSecurityInfo* security = nullptr)
+{
+    std::unique_ptr<IGetDeviceInformation> op(GetFactory()->CreateGetDeviceInformation());
+    return std::unique_ptr<CStringMapRetInfo>(static_cast<CStringMapRetInfo*>(op->GetDeviceInformation(address, security)));
+}
+
+inline std::unique_ptr<CStringMapRetInfo> CallServices(const std::string& address,
+                                                       const CBaseSoapSecurityInfo* security = nullptr)
+{
+    std::unique_ptr<IGetServices> op(GetFactory()->CreateGetServices());
+    return std::unique_ptr<CStringMapRetInfo>(static_cast<CStringMapRetInfo*>(op->GetServices(address, security)));
+}
+
+inline std::unique_ptr<CStringListRetInfo> CallProfiles(const std::string& address,
+                                                        const CBaseSoapSecurityInfo* security = nullptr)
+{
+    std::unique_ptr<IGetMediaProfiles> op(GetFactory()->CreateGetMediaProfiles());
+    return std::unique_ptr<CStringListRetInfo>(static_cast<CStringListRetInfo*>(op->GetMediaProfiles(address, security)));
+}
+
+inline std::unique_ptr<CStringRetInfo> CallStreamUrl(const std::string& address, const std::string& token,
+                                                     const CBaseSoapSecurityInfo* security = nullptr)
+{
+    std::unique_ptr<IGetStreamUrl> op(GetFactory()->CreateGetStreamUrl());
+    return std::unique_ptr<CStringRetInfo>(static_cast<CStringRetInfo*>(op->GetStreamUrl(address, token, security)));
+}
+
+inline std::unique_ptr<CDeviceListRetInfo> CallSearch(const CBaseSoapSecurityInfo* security = nullptr)
+{
+    std::unique_ptr<ISearchDevice> op(GetFactory()->CreateSearchDevice());
+    return std::unique_ptr<CDeviceListRetInfo>(static_cast<CDeviceListRetInfo*>(op->SearchDevice(security)));
+}

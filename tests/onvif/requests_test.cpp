@@ -1,0 +1,313 @@
+// Device and media requests end to end against the device simulator.
+#include <chrono>
+#include <list>
+#include <map>
+#include <set>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DeviceSimulator.h"
+#include "OnvifCalls.h"
+#include "XmlText.h"
+
+namespace {
+
+using Strings = std::list<std::string>;
+
+const char kMedia10[] = "http://www.onvif.org/ver10/media/wsdl";
+
+std::string Service(const std::string& ns, const std::string& xaddr)
+{
+    return "<tds:Service><tds:Namespace>" + ns + "</tds:Namespace>" +
+           (xaddr.empty() ? "" : "<tds:XAddr>" + xaddr + "</tds:XAddr>") +
+           "<tds:Version><tt:Major>2</tt:Major><tt:Minor>0</tt:Minor></tds:Version></tds:Service>";
+}
+
+CBaseSoapSecurityInfo Credentials(const std::string& user, const std::string& password)
+{
+    CBaseSoapSecurityInfo info;
+    info.SetUser(user);
+    info.SetPassword(password);
+    return info;
+}
+
+} // namespace
+
+TEST(Requests, AllFourReadTheDeviceWithoutCredentials)
+{
+    DeviceSimulator device;
+    auto info = CallDeviceInformation(device.Url());
+    ASSERT_EQ(info->GetCode(), 0) << info->GetMsg();
+    EXPECT_EQ(info->GetMsg(), "");
+    EXPECT_EQ(info->GetValueMap(), (std::map<std::string, std::string>{{"FirmwareVersion", "1.2.3"},
+                                                                       {"HardwareId", "HW-7"},
+                                                                       {"Manufacturer", "Norvanta Labs"},
+                                                                       {"Model", "SIM-1"},
+                                                                       {"SerialNumber", "SN0001"}}));
+
+    auto services = CallServices(device.Url());
+    ASSERT_EQ(services->GetCode(), 0) << services->GetMsg();
+    EXPECT_EQ(services->GetValueMap(),
+              (std::map<std::string, std::string>{{"media", "http://127.0.0.1/onvif/media_service"}}));
+
+    auto profiles = CallProfiles(device.Url("/onvif/media_service"));
+    ASSERT_EQ(profiles->GetCode(), 0) << profiles->GetMsg();
+    EXPECT_EQ(profiles->GetStringList(), (Strings{"main", "sub"}));
+
+    auto url = CallStreamUrl(device.Url("/onvif/media_service"), "sub");
+    ASSERT_EQ(url->GetCode(), 0) << url->GetMsg();
+    EXPECT_EQ(url->GetStringValue(), "rtsp://127.0.0.1:8554/main");
+    EXPECT_EQ(url->GetMsg(), "");
+
+    auto requests = device.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+    std::set<std::string> ids;
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.operation);
+        EXPECT_FALSE(r.hasSecurity);
+        EXPECT_NE(r.body.find("\"http://www.w3.org/2003/05/soap-envelope\""), std::string::npos);
+        std::string id = ElementText(r.body, "MessageID");
+        EXPECT_TRUE(std::regex_match(id, guid)) << id;
+        ids.insert(id);
+        bool found = true;
+        ElementText(r.body, "To", &found);
+        EXPECT_FALSE(found) << "requests carry no wsa:To";
+    }
+    EXPECT_EQ(ids.size(), 4u) << "every request has its own message identifier";
+    EXPECT_EQ(ElementText(requests[1].body, "IncludeCapability"), "false");
+    EXPECT_EQ(ElementText(requests[3].body, "ProfileToken"), "sub");
+    EXPECT_EQ(ElementText(requests[3].body, "Stream"), "RTP-Unicast");
+    EXPECT_EQ(ElementText(requests[3].body, "Protocol"), "UDP");
+    bool tunnel = true;
+    ElementText(requests[3].body, "Tunnel", &tunnel);
+    EXPECT_FALSE(tunnel);
+}
+
+TEST(Requests, MissingDeviceInformationElementReadsAsEmptyText)
+{
+    DeviceSimulator device;
+    device.SetBody("GetDeviceInformation",
+                   "<tds:GetDeviceInformationResponse><tds:Manufacturer>Acme</tds:Manufacturer>"
+                   "<tds:Model>M</tds:Model><tds:FirmwareVersion>1</tds:FirmwareVersion>"
+                   "<tds:HardwareId>H</tds:HardwareId></tds:GetDeviceInformationResponse>");
+    auto info = CallDeviceInformation(device.Url());
+    ASSERT_EQ(info->GetCode(), 0) << info->GetMsg();
+    EXPECT_EQ(info->GetValueMap().size(), 5u);
+    EXPECT_EQ(info->GetValue("SerialNumber"), "");
+    EXPECT_EQ(info->GetValue("Manufacturer"), "Acme");
+}
+
+TEST(Requests, ServicesGiveTheFirstUsableMediaVersion10Address)
+{
+    struct Case {
+        const char* name;
+        std::string services;
+        const char* media; // nullptr: no "media" key
+    } cases[] = {
+        {"two media services", Service(kMedia10, "http://first/media") + Service(kMedia10, "http://second/media"),
+         "http://first/media"},
+        {"only version 2.0", Service("http://www.onvif.org/ver20/media/wsdl", "http://m2/media"), nullptr},
+        {"namespace differs in case", Service("http://www.onvif.org/ver10/Media/wsdl", "http://x/media"), nullptr},
+        {"first entry without address", Service(kMedia10, "") + Service(kMedia10, "http://later/media"),
+         "http://later/media"},
+        {"no services", "", nullptr},
+    };
+    DeviceSimulator device;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.SetBody("GetServices", "<tds:GetServicesResponse>" + c.services + "</tds:GetServicesResponse>");
+        auto services = CallServices(device.Url());
+        ASSERT_EQ(services->GetCode(), 0) << services->GetMsg();
+        if (c.media) EXPECT_EQ(services->GetValueMap(), (std::map<std::string, std::string>{{"media", c.media}}));
+        else EXPECT_TRUE(services->GetValueMap().empty());
+    }
+}
+
+TEST(Requests, ProfilesKeepResponseOrderAndPassOverProfilesWithoutToken)
+{
+    struct Case {
+        const char* name;
+        std::string profiles;
+        Strings tokens;
+    } cases[] = {
+        {"none", "", {}},
+        {"second without token",
+         "<trt:Profiles token=\"p1\"><tt:Name>a</tt:Name></trt:Profiles><trt:Profiles><tt:Name>b</tt:Name>"
+         "</trt:Profiles><trt:Profiles token=\"p3\"><tt:Name>c</tt:Name></trt:Profiles>",
+         {"p1", "p3"}},
+        {"out of alphabetical order",
+         "<trt:Profiles token=\"zeta\"><tt:Name>z</tt:Name></trt:Profiles><trt:Profiles token=\"alpha\">"
+         "<tt:Name>a</tt:Name></trt:Profiles><trt:Profiles token=\"Mid\"><tt:Name>m</tt:Name></trt:Profiles>",
+         {"zeta", "alpha", "Mid"}},
+    };
+    DeviceSimulator device;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.SetBody("GetProfiles", "<trt:GetProfilesResponse>" + c.profiles + "</trt:GetProfilesResponse>");
+        auto profiles = CallProfiles(device.Url());
+        ASSERT_EQ(profiles->GetCode(), 0) << profiles->GetMsg();
+        EXPECT_EQ(profiles->GetStringList(), c.tokens);
+    }
+}
+
+TEST(Requests, StreamUriWithoutAddressIsAFailure)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {"no MediaUri", "<trt:GetStreamUriResponse/>", "get mediauri is null"},
+        {"MediaUri without Uri",
+         "<trt:GetStreamUriResponse><trt:MediaUri><tt:InvalidAfterConnect>false</tt:InvalidAfterConnect>"
+         "<tt:InvalidAfterReboot>false</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"
+         "</trt:GetStreamUriResponse>",
+         "get media uri is null"},
+        {"empty MediaUri", "<trt:GetStreamUriResponse><trt:MediaUri/></trt:GetStreamUriResponse>",
+         "get media uri is null"},
+    };
+    DeviceSimulator device;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.SetBody("GetStreamUri", c.body);
+        auto url = CallStreamUrl(device.Url(), "main");
+        EXPECT_EQ(url->GetCode(), -8);
+        EXPECT_EQ(url->GetMsg(), c.message);
+        EXPECT_EQ(url->GetStringValue(), "");
+    }
+}
+
+TEST(Requests, EmptyAddressOrTokenFailsWithoutTraffic)
+{
+    DeviceSimulator device;
+    auto info = CallDeviceInformation("");
+    auto services = CallServices("");
+    auto profiles = CallProfiles("");
+    auto both = CallStreamUrl("", "");
+    for (const CBaseRetInfo* r : {static_cast<CBaseRetInfo*>(info.get()), static_cast<CBaseRetInfo*>(services.get()),
+                                  static_cast<CBaseRetInfo*>(profiles.get()), static_cast<CBaseRetInfo*>(both.get())}) {
+        EXPECT_EQ(r->GetCode(), -14);
+        EXPECT_EQ(r->GetMsg(), "no service address");
+    }
+    auto noToken = CallStreamUrl(device.Url(), "");
+    EXPECT_EQ(noToken->GetCode(), -14);
+    EXPECT_EQ(noToken->GetMsg(), "no media profile");
+    EXPECT_TRUE(device.Requests().empty());
+}
+
+TEST(Requests, AddressWithoutHostNeverTalksOverStandardStreams)
+{
+    for (const char* address : {" ", "   ", "http://", "http:// http://"}) {
+        SCOPED_TRACE(address);
+        testing::internal::CaptureStdout();
+        auto info = CallDeviceInformation(address);
+        auto url = CallStreamUrl(address, "main");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(info->GetCode(), -12);
+        EXPECT_EQ(url->GetCode(), -12);
+        EXPECT_NE(info->GetMsg().find("no host in the service address"), std::string::npos) << info->GetMsg();
+    }
+}
+
+TEST(Requests, DigestIsCheckedByTheDevice)
+{
+    struct Case {
+        const char* name;
+        const char* user; // nullptr: no security record
+        const char* password;
+        int code;
+        bool headerSent;
+    } cases[] = {
+        {"right password", "admin", "s3cret!", 0, true},
+        {"wrong password", "admin", "guess", -12, true},
+        {"wrong user", "root", "s3cret!", -12, true},
+        {"no credentials", nullptr, nullptr, -12, false},
+        {"empty user name", "", "s3cret!", -12, false},
+    };
+    DeviceSimulator device;
+    device.RequireCredentials("admin", "s3cret!");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBaseSoapSecurityInfo security = Credentials(c.user ? c.user : "", c.password ? c.password : "");
+        const CBaseSoapSecurityInfo* sec = c.user ? &security : nullptr;
+        auto before = device.Requests().size();
+        auto info = CallDeviceInformation(device.Url(), sec);
+        EXPECT_EQ(info->GetCode(), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(info->GetValue("Model"), "SIM-1");
+        } else {
+            EXPECT_NE(info->GetMsg().find("Sender not authorized"), std::string::npos) << info->GetMsg();
+            EXPECT_TRUE(info->GetValueMap().empty());
+        }
+        auto requests = device.Requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().hasSecurity, c.headerSent);
+    }
+    // All four requests carry a digest the device accepts.
+    CBaseSoapSecurityInfo good = Credentials("admin", "s3cret!");
+    EXPECT_EQ(CallServices(device.Url(), &good)->GetCode(), 0);
+    EXPECT_EQ(CallProfiles(device.Url(), &good)->GetCode(), 0);
+    EXPECT_EQ(CallStreamUrl(device.Url(), "main", &good)->GetCode(), 0);
+}
+
+TEST(Requests, UserWithEmptyPasswordStillSendsADigest)
+{
+    DeviceSimulator device;
+    device.RequireCredentials("viewer", "");
+    CBaseSoapSecurityInfo security = Credentials("viewer", "");
+    auto info = CallDeviceInformation(device.Url(), &security);
+    EXPECT_EQ(info->GetCode(), 0) << info->GetMsg();
+    ASSERT_EQ(device.Requests().size(), 1u);
+    EXPECT_TRUE(device.Requests()[0].digestValid);
+}
+
+TEST(Requests, TransportFailuresCarryTheToolkitText)
+{
+    int closedPort;
+    {
+        DeviceSimulator gone;
+        closedPort = gone.Port();
+    }
+    DeviceSimulator garbage;
+    garbage.SetMode(DeviceSimulator::Mode::Garbage);
+    DeviceSimulator longFault;
+    longFault.SetRawAnswer("GetDeviceInformation", DeviceSimulator::Fault(std::string(300, 'x')), 400);
+
+    struct Case {
+        const char* name;
+        std::string address;
+    } cases[] = {
+        {"https without TLS", "https://127.0.0.1:" + std::to_string(garbage.Port()) + "/onvif/device_service"},
+        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/onvif/device_service"},
+        {"garbage answer", garbage.Url()},
+        {"fault with a long reason", longFault.Url()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto info = CallDeviceInformation(c.address);
+        EXPECT_EQ(info->GetCode(), -12);
+        EXPECT_FALSE(info->GetMsg().empty());
+        EXPECT_LE(info->GetMsg().size(), 254u);
+        EXPECT_TRUE(info->GetValueMap().empty());
+    }
+    auto cut = CallDeviceInformation(longFault.Url());
+    EXPECT_EQ(cut->GetMsg().size(), 254u) << "the fault text is cut, not dropped";
+    EXPECT_NE(cut->GetMsg().find("xxxxxxxxxx"), std::string::npos);
+}
+
+TEST(Requests, SilentDeviceTimesOutAfterTenSeconds)
+{
+    DeviceSimulator device;
+    device.SetMode(DeviceSimulator::Mode::Slow);
+    auto start = std::chrono::steady_clock::now();
+    auto url = CallStreamUrl(device.Url(), "main");
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(url->GetCode(), -12);
+    EXPECT_FALSE(url->GetMsg().empty());
+    // The receive time-out, neither a quick failure nor a hang.
+    EXPECT_GE(seconds, 9.0);
+    EXPECT_LT(seconds, 12.5);
+}
