@@ -1,0 +1,169 @@
+// Runs camera monitors on live streams inside one process, each in a visible grid cell,
+// and prints the process's CPU time, its memory and each monitor's pass rate.
+//
+//   bench_monitor_load --port P [--path moving1080] [--count 1] [--seconds 20]
+//                      [--resolution 1] [--sample 10]
+//
+// Every monitor saves a snapshot at every pass (the snapshots are counted as passes
+// and removed as they come).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "monitor/CamMonitor.h"
+#include "platform/core/AppContext.h"
+#include "store/InterfaceSetting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+double RssMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double PeakRssMb()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;
+}
+
+// Counts the snapshots in a folder and removes them.
+int Harvest(const fs::path& folder)
+{
+    int n = 0;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec)) {
+        if (e.path().extension() == ".jpg") {
+            ++n;
+            fs::remove(e.path(), ec);
+        }
+    }
+    return n;
+}
+
+void RunEvents(double seconds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < qint64(seconds * 1000)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    int port = 0, count = 1, resolution = 1;
+    double seconds = 20, sample = 10;
+    std::string path = "moving1080";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string k = argv[i], v = argv[i + 1];
+        if (k == "--port") port = std::atoi(v.c_str());
+        else if (k == "--count") count = std::atoi(v.c_str());
+        else if (k == "--seconds") seconds = std::atof(v.c_str());
+        else if (k == "--resolution") resolution = std::atoi(v.c_str());
+        else if (k == "--sample") sample = std::atof(v.c_str());
+        else if (k == "--path") path = v;
+    }
+    if (port <= 0 || count < 1 || count > 9) {
+        fprintf(stderr, "usage: %s --port P [--path P] [--count 1..9] [--seconds S] [--resolution R]\n", argv[0]);
+        return 2;
+    }
+
+    char tmpl[] = "/tmp/norvanta-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    fs::path dir = tmpl;
+    platform::SetAppDir((dir.string() + "/").c_str());
+    CAMERAMODEL model{};
+    StoreFieldText(model.szModel, "bench");
+    StoreFieldText(model.szUrl, ("rtsp://{%ip}:{%port}/" + path).c_str());
+    theSetting.AddModel(model);
+
+    CWnd grid;
+    grid.Create(nullptr, "bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 3 * 320, 3 * 240), nullptr, 0);
+    grid.ShowWindow(SW_SHOW);
+    std::vector<std::unique_ptr<CCamMonitor>> monitors;
+    std::vector<fs::path> folders;
+    for (int i = 0; i < count; ++i) {
+        folders.push_back(dir / ("cam" + std::to_string(i)));
+        fs::create_directories(folders.back());
+        CAMERAINFO info{};
+        info.nCameraNo = i;
+        info.nFps = 30;
+        info.nImagesPerSec = 2; // every pass (about one a second) is due
+        info.nSaveMode = 1;
+        info.nDeleteDays = 30;
+        info.nSensitivity = 40;
+        info.nResolution = resolution;
+        info.nPort = port;
+        StoreFieldText(info.szModel, "bench");
+        StoreFieldText(info.szHost, "127.0.0.1");
+        StoreFieldText(info.szCameraName, ("Bench " + std::to_string(i)).c_str());
+        StoreFieldText(info.szImageFolder, folders.back().string().c_str());
+        auto m = std::make_unique<CCamMonitor>();
+        CRect cell(320 * (i % 3), 240 * (i / 3), 320 * (i % 3 + 1), 240 * (i / 3 + 1));
+        m->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, cell, &grid, IDC_CAM_MONITOR);
+        m->SetCameraInfo(info);
+        monitors.push_back(std::move(m));
+    }
+
+    double cpu0 = CpuSeconds();
+    auto wall0 = std::chrono::steady_clock::now();
+    for (auto& m : monitors) m->Start();
+    std::vector<long> passes(size_t(count), 0);
+    std::vector<double> rss;
+    double done = 0;
+    while (done < seconds) {
+        double step = std::min(sample, seconds - done);
+        RunEvents(step);
+        done += step;
+        for (int i = 0; i < count; ++i) passes[size_t(i)] += Harvest(folders[size_t(i)]);
+        rss.push_back(RssMb());
+    }
+    double cpu = CpuSeconds() - cpu0;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    int streaming = 0;
+    for (auto& m : monitors) streaming += m->IsStreaming() ? 1 : 0;
+    monitors.clear();
+    for (int i = 0; i < count; ++i) passes[size_t(i)] += Harvest(folders[size_t(i)]);
+
+    printf("monitors %d streaming %d wall_s %.1f cpu_s %.2f cores %.3f peak_rss_mb %.1f\n", count, streaming,
+           wall, cpu, cpu / wall, PeakRssMb());
+    printf("passes_per_s");
+    for (long p : passes) printf(" %.2f", double(p) / wall);
+    printf("\nrss_mb");
+    for (double r : rss) printf(" %.1f", r);
+    printf("\n");
+    fs::remove_all(dir);
+    return streaming == count ? 0 : 1;
+}

@@ -1,0 +1,277 @@
+// The capture thread against a real RTSP server: statuses, snapshots, FTP upload and
+// the thread's lifecycle.
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "tests/common/Servers.h"
+#include "tests/monitor/MonitorHarness.h"
+
+namespace {
+
+class CaptureTest : public MonitorTest {
+protected:
+    static void SetUpTestSuite() { s_rtsp = new RtspTestServer(); }
+    static void TearDownTestSuite()
+    {
+        delete s_rtsp;
+        s_rtsp = nullptr;
+    }
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        ASSERT_TRUE(s_rtsp->ok()) << s_rtsp->error();
+    }
+    // A template on the test server, its port filled in from the record.
+    static std::string Path(const std::string& path)
+    {
+        return "rtsp://{%ip}:{%port}/" + path;
+    }
+    CAMERAINFO StreamRecord(const char* name = "Test Cam") const
+    {
+        CAMERAINFO info = Record(name);
+        info.nPort = s_rtsp->port();
+        return info;
+    }
+    static RtspTestServer* s_rtsp;
+};
+RtspTestServer* CaptureTest::s_rtsp = nullptr;
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Width and height from the JPEG's SOF0 marker; 0 x 0 when there is none.
+std::pair<int, int> JpegSize(const std::string& jpeg)
+{
+    for (size_t i = 2; i + 9 < jpeg.size();) {
+        if (uint8_t(jpeg[i]) != 0xFF) return {0, 0};
+        uint8_t marker = uint8_t(jpeg[i + 1]);
+        size_t len = (uint8_t(jpeg[i + 2]) << 8) | uint8_t(jpeg[i + 3]);
+        if (marker == 0xC0)
+            return {(uint8_t(jpeg[i + 7]) << 8) | uint8_t(jpeg[i + 8]),
+                    (uint8_t(jpeg[i + 5]) << 8) | uint8_t(jpeg[i + 6])};
+        i += 2 + len;
+    }
+    return {0, 0};
+}
+
+TEST_F(CaptureTest, StatusTextsOfFailedCycles)
+{
+    struct Case {
+        std::vector<std::string> templates;
+        int status;
+        const char* text;
+    };
+    const std::string wrongPassword = "rtsp://{%name}:{%password}@{%ip}:{%port}/secure720";
+    const Case cases[] = {
+        {{}, CAMERASTATUS_NO_URL, "Invalid rtsp url."},
+        {{wrongPassword}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password."},
+        {{"rtsp://{%ip}:1/nothing", Path("nosuchpath")}, CAMERASTATUS_OPEN_FAILED,
+         "Please confirm camera status."},
+    };
+    for (const Case& c : cases) {
+        SetModels(c.templates);
+        CAMERAINFO info = StreamRecord();
+        StoreFieldText(info.szLoginId, RtspTestServer::kUser);
+        StoreFieldText(info.szPassword, "wrong");
+        CCamMonitor& m = NewMonitor(info);
+        m.Start();
+        EXPECT_TRUE(WaitFor([&] { return m.GetStatus() == c.status; })) << c.text;
+        EXPECT_EQ(m.GetStatusText(), CString(c.text));
+        EXPECT_FALSE(m.IsStreaming());
+        m.Stop();
+        EXPECT_EQ(m.GetStatusText(), CString(""));
+    }
+}
+
+TEST_F(CaptureTest, ModelWithoutTemplateEndsTheThreadUntilRestarted)
+{
+    CCamMonitor& m = NewMonitor(StreamRecord());
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return m.GetStatus() == CAMERASTATUS_NO_URL && m.GetRunningThreads() == 0; }));
+    EXPECT_TRUE(m.HasThread());
+
+    SetModels({Path("moving720")});
+    m.Restart(1);
+    EXPECT_TRUE(WaitFor([&] { return m.IsStreaming() != 0; }));
+    EXPECT_EQ(m.GetStatus(), CAMERASTATUS_NONE);
+}
+
+TEST_F(CaptureTest, SecondTemplateOpensAfterTheFirstFailsAndPortZeroBecomes554)
+{
+    // Port 0 turns into 554 (nothing listens there), then the second template opens.
+    SetModels({"rtsp://{%ip}:{%port}/x", "rtsp://{%name}:{%password}@{%ip}:" +
+                                             std::to_string(s_rtsp->port()) + "/SECURE720"});
+    CAMERAINFO info = StreamRecord();
+    info.nPort = 0;
+    StoreFieldText(info.szLoginId, RtspTestServer::kUser);
+    StoreFieldText(info.szPassword, RtspTestServer::kPassword);
+    CCamMonitor& m = NewMonitor(info);
+    m.Start();
+    EXPECT_TRUE(WaitFor([&] { return m.IsStreaming() != 0; }));
+    EXPECT_EQ(m.GetCameraInfo().nPort, 554);
+}
+
+TEST_F(CaptureTest, LostStreamShowsGrabFailure)
+{
+    auto own = std::make_unique<RtspTestServer>();
+    ASSERT_TRUE(own->ok()) << own->error();
+    // After the loss the frozen second template holds the next cycle, so the grab
+    // failure stays visible.
+    SilentServer silent;
+    SetModels({"rtsp://{%ip}:" + std::to_string(own->port()) + "/moving720", silent.url()});
+    CCamMonitor& m = NewMonitor(StreamRecord());
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return m.IsStreaming() != 0; }));
+    own.reset();
+    EXPECT_TRUE(WaitFor([&] { return m.GetStatus() == CAMERASTATUS_GRAB_FAILED; }));
+    EXPECT_EQ(m.GetStatusText(), CString("Failed to grab frame from camera."));
+    EXPECT_FALSE(m.IsStreaming());
+}
+
+// Snapshots of several monitors side by side; the one that saves always is the clock
+// that shows the others have had their passes.
+TEST_F(CaptureTest, SnapshotsFollowTheSaveModeMotionAndPreview)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        int saveMode;
+        int fps;
+        bool preview;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"Always", "still720", 1, 5, false, true},
+        {"Motion", "moving720", 0, 5, false, true},
+        {"Still", "still720", 0, 5, false, false},
+        {"One Fps", "moving720", 0, 1, false, false}, // reference renewed in every pass
+        {"Preview", "moving720", 1, 5, true, false},
+    };
+    std::vector<std::pair<const Case*, CCamMonitor*>> running;
+    for (const Case& c : cases) {
+        CAMERAINFO info = StreamRecord(c.name);
+        StoreFieldText(info.szModel, c.name);
+        info.nSaveMode = c.saveMode;
+        info.nFps = c.fps;
+        CAMERAMODEL model{};
+        StoreFieldText(model.szModel, c.name);
+        StoreFieldText(model.szUrl, Path(c.path).c_str());
+        theSetting.AddModel(model);
+        running.emplace_back(&c, &NewMonitor(info, c.preview));
+    }
+    for (auto& r : running) r.second->Start();
+
+    auto filesOf = [&](const char* name) {
+        std::string prefix = "Camera3_" + CString(name).str();
+        prefix.erase(std::remove(prefix.begin(), prefix.end(), ' '), prefix.end());
+        int n = 0;
+        for (auto& f : JpegFiles(m_images))
+            if (f.filename().string().rfind(prefix + "_", 0) == 0) ++n;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        for (auto& r : running)
+            if (!r.second->IsStreaming()) return false;
+        return true;
+    }));
+    // Several passes of every monitor after all of them stream.
+    int start = filesOf("Always");
+    ASSERT_TRUE(WaitFor([&] { return filesOf("Always") >= start + 3 && filesOf("Motion") >= 2; }));
+    for (auto& r : running) r.second->Stop();
+    for (auto& r : running) EXPECT_EQ(filesOf(r.first->name) > 0, r.first->saves) << r.first->name;
+
+    const std::regex form(R"(Camera3_(Always|Motion)_\d{8}_\d{6}_\d{3}\.jpg)");
+    for (auto& f : JpegFiles(m_images)) {
+        EXPECT_TRUE(std::regex_match(f.filename().string(), form)) << f;
+        EXPECT_EQ(JpegSize(ReadFile(f)), std::make_pair(1280, 720)) << f;
+    }
+}
+
+TEST_F(CaptureTest, SnapshotsAreScaledToFullHdAndUploadedByteForByte)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    fs::create_directories(ftp.root() / "up");
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/up", 1);
+    SetModels({Path("still720")});
+    CAMERAINFO info = StreamRecord();
+    info.nSaveMode = 1;
+    info.nResolution = 2;
+    CCamMonitor& m = NewMonitor(info);
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return JpegFiles(ftp.root() / "up").size() >= 2; }));
+    m.Stop();
+    m_monitors.clear(); // the thread has ended: every upload is complete
+
+    auto remote = JpegFiles(ftp.root() / "up");
+    ASSERT_GE(remote.size(), 2u);
+    for (auto& r : remote) {
+        fs::path local = m_images / r.filename();
+        ASSERT_TRUE(fs::exists(local)) << r;
+        std::string bytes = ReadFile(local);
+        EXPECT_EQ(ReadFile(r), bytes) << r;
+        EXPECT_EQ(JpegSize(bytes), std::make_pair(1920, 1080));
+    }
+}
+
+TEST_F(CaptureTest, MissingFtpFolderStillSavesLocally)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/missing", 1);
+    SetModels({Path("still720")});
+    CAMERAINFO info = StreamRecord();
+    info.nSaveMode = 1;
+    CCamMonitor& m = NewMonitor(info);
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return JpegFiles(m_images).size() >= 2; }));
+    m_monitors.clear();
+    std::error_code ec;
+    size_t uploaded = 0;
+    for (auto it = fs::recursive_directory_iterator(ftp.root(), ec); !ec && it != fs::end(it); ++it)
+        if (it->is_regular_file()) ++uploaded;
+    EXPECT_EQ(uploaded, 0u);
+}
+
+TEST_F(CaptureTest, StopWhileOpeningReturnsAndRestartNeverOverlapsThreads)
+{
+    SilentServer silent;
+    SetModels({silent.url()});
+    CCamMonitor& m = NewMonitor(Record());
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return m.GetRunningThreads() == 1; }));
+
+    // Stop gives up waiting for the blocked open; the thread lingers and ends on its own.
+    m.Stop();
+    EXPECT_FALSE(m.HasThread());
+    EXPECT_EQ(m.GetStatusText(), CString(""));
+    EXPECT_TRUE(WaitFor([&] { return m.GetRunningThreads() == 0; }));
+
+    // A restart while connecting ends the old thread before the new one starts.
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return m.GetRunningThreads() == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        m.Restart(1);
+        EXPECT_LE(m.GetRunningThreads(), 1);
+        EXPECT_TRUE(m.HasThread());
+    }
+    m.Restart(0);
+    EXPECT_FALSE(m.HasThread());
+}
+
+TEST_F(CaptureTest, RestartWithZeroOnANeverStartedMonitorDoesNothing)
+{
+    CCamMonitor& m = NewMonitor(Record());
+    m.Restart(0);
+    EXPECT_FALSE(m.HasThread());
+    EXPECT_EQ(m.GetRunningThreads(), 0);
+    EXPECT_TRUE(Stamp().IsEmpty());
+}
+
+} // namespace
