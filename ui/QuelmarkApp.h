@@ -1,0 +1,49 @@
+// The application object: start-up and shut-down order, program directory, the
+// single-instance lock, the main window's accelerators and the autostart entry.
+#pragma once
+
+#include "platform/core/CString.h"
+#include "platform/ui/WinApp.h"
+
+// Private messages of the main window.
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 0x3000;      // 0x3400: tray icon callback
+constexpr UINT WM_HIDE_TO_TRAY = 0x3401;
+constexpr UINT WM_START_ALL_CAMERAS = 0x3402;
+constexpr UINT WM_APP_IGNORE = WM_APP + 10000;         // 0xA710: answered 1, nothing else
+
+// Names the single-instance lock.
+inline constexpr const char* kInstanceGuid = "{6B1D4E27-3A90-4F5C-8E12-A7C94D0B3E65}";
+
+class CQuelmarkApp : public CWinApp {
+public:
+    CQuelmarkApp();
+    ~CQuelmarkApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL ProcessMessageFilter(int code, MSG* lpMsg) override;
+
+    // TRUE when another process of this user holds the lock; otherwise takes it.
+    BOOL IsAlreadyRunning();
+    // Writes (non-zero) or removes the session autostart entry "Norvanta.desktop".
+    void SetAutoStart(int bEnable);
+    // Releases the single-instance lock (also done by ExitInstance).
+    void ReleaseInstanceLock();
+
+    BOOL IsIPv4Address(const char* pszText);
+    CString ResolveHostAddress(const char* pszHost);
+
+    // Program directory with a trailing "/".
+    CString m_strAppDir;
+    // The single-instance lock while held: a listening abstract-namespace socket.
+    int m_hMutex = -1;
+    HACCEL m_hAccel = nullptr;
+
+    // The folder that receives the autostart entry ($XDG_CONFIG_HOME/autostart,
+    // by default ~/.config/autostart).
+    static CString AutoStartDir();
+    // The folder of /proc/self/exe, ending in "/".
+    static CString ExecutableDir();
+};
+
+extern CQuelmarkApp theApp;

@@ -1,0 +1,132 @@
+// The main window: camera list, the 3 x 3 live grid, the command buttons, the clock,
+// the tray icon, the accelerators and the private messages of the application.
+//
+// Rule kept by every command: list row i, record i of theSetting.m_arrCamera and grid
+// cell i belong to the same camera. Only records 0 to 8 have a cell; CellAt gives
+// nullptr for any other index, so a record beyond the ninth is listed but never run.
+#pragma once
+
+#include "platform/core/DateTime.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ListCtrl.h"
+#include "ui/DlgCam.h"
+#include "ui/QuelmarkApp.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/controls/HyperLink.h"
+#include "ui/controls/SystemTray.h"
+
+class CDlgAddCam;
+
+constexpr UINT IDD_QUELMARK_DIALOG = 102;
+constexpr UINT_PTR IDT_CLOCK = 5000;
+constexpr int CAMERA_CELLS = 9;
+
+// Controls of template 102.
+constexpr int IDC_BTN_ADD_CAMERA = 1000;
+constexpr int IDC_BTN_DELETE_CAMERA = 1001;
+constexpr int IDC_BTN_EDIT_CAMERA = 1002;
+constexpr int IDC_BTN_SETTINGS = 1003;
+constexpr int IDC_BTN_START_ALL = 1004;
+constexpr int IDC_BTN_STOP_ALL = 1005;
+constexpr int IDC_BTN_SECURITY = 1006;
+constexpr int IDC_MARK_BOTTOMLEFT = 1033;
+constexpr int IDC_GRP_LIVE = 1034;
+constexpr int IDC_LST_CAMERA = 1045;
+constexpr int IDC_LINK_SITE = 1058;
+constexpr int IDC_LINK_VERSION = 1059;
+constexpr int IDC_MARK_TOPRIGHT = 1060;
+constexpr int IDC_PIC_LOGO = 1061;
+constexpr int IDC_TXT_NOTICE = 1062;
+constexpr int IDC_TXT_CLOCK = 1070;
+
+// The product's web site, opened by the logo and the site link.
+inline constexpr const char* kSiteUrl = "https://norvanta.example/";
+inline constexpr const char* kSiteHost = "norvanta.example";
+
+class CQuelmarkDlg : public CDialog {
+public:
+    explicit CQuelmarkDlg(CWnd* pParent = nullptr);
+    ~CQuelmarkDlg() override;
+
+    // The clock text for a local time ("MM/DD/YYYY hh:mm:ss AM  ", hour not mapped
+    // to 12: noon prints as 00 PM).
+    static CString FormatClock(const SYSTEMTIME& st);
+    void UpdateClock();
+
+    // Grid (DlgCam.cpp): places the nine cells in the group box; gives every stored
+    // camera its cell anew and starts (TRUE) or stops (FALSE) it.
+    void LayoutCameraGrid();
+    void RestartAllCameras(BOOL bStart);
+    // Cell for a record's table index; nullptr for an index outside 0 to 8.
+    CDlgCam* CellAt(int nIndex);
+    // Stops every capture thread; used before the program tears its network down.
+    void StopAllMonitors();
+
+    // Camera commands (QuelmarkDlgCamera.cpp)
+    void OnAddCamera();
+    void OnDeleteCamera();
+    void OnEditCamera();
+    void OnStartCamera();
+    void OnStopCamera();
+    void UpdateCameraButtons();
+    void OnListSelChange(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListRClick(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // Option dialogs (QuelmarkDlgOptions.cpp)
+    void OnSettings();
+    void OnSecurity();
+    void OnFtpSettings();
+    void OnModelManagement();
+
+    // Commands of this window (QuelmarkDlg.cpp)
+    void OnStartAllCameras();
+    void OnStopAllCameras();
+    void OnLogoClicked();
+    void OnTrayShowWindow();
+    void OnTrayExit();
+    void OnToggleSearchButton();
+    void OnToggleAddressColumn();
+    void OnTogglePortFields();
+    void OnToggleExtraFields();
+    HICON OnQueryDragIcon();
+
+    // Messages
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnSysCommand(UINT nID, LPARAM lParam) override;
+    void OnPaint() override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnDestroy() override;
+    // Enter and Escape never end the main window: the close command does.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    CAnchorLayout m_layout;
+    CListCtrl m_lstCamera;
+    CHyperLink m_linkSite;
+    CHyperLink m_linkVersion;
+    HICON m_hIcon = nullptr;
+    CImageList m_imageList;
+    int m_bShowAddress = 1;
+    int m_bShowSearch = 0;
+    int m_bShowPort = 0;
+    int m_bShowExtra = 0;
+    int m_nGapX = 0;
+    int m_nGapY = 0;
+    CSystemTray m_tray;
+    CDlgCam m_dlgCam[CAMERA_CELLS];
+    CDlgAddCam* m_pAddCamDlg = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    // Asks for the login titled pszTitle when bRequired; TRUE to go on.
+    BOOL ConfirmLogin(BOOL bRequired, const char* pszTitle);
+};
