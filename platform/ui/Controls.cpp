@@ -1,0 +1,341 @@
+#include "platform/ui/Controls.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+
+#include "platform/ui/DC.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WndBridge.h"
+
+using namespace platform;
+
+namespace {
+
+// Sorted insertion compares bytes with A to Z folded to lower case, as the list boxes do.
+int CompareItems(const CString& a, const CString& b) { return a.CompareNoCase(b); }
+
+template <class Getter>
+int SortedIndex(int count, const CString& text, Getter get)
+{
+    int i = 0;
+    while (i < count && CompareItems(get(i), text) <= 0) ++i;
+    return i;
+}
+
+} // namespace
+
+// CStatic
+
+void CStatic::SetBitmapResource(UINT nIDResource)
+{
+    auto* l = qobject_cast<QLabel*>(GetWidget());
+    CBitmap bmp;
+    if (!l || !bmp.LoadBitmap(nIDResource)) return;
+    l->setScaledContents(true);
+    l->setPixmap(QPixmap::fromImage(bmp.GetImage()));
+}
+
+void CStatic::SetIcon(HICON hIcon)
+{
+    if (auto* l = qobject_cast<QLabel*>(GetWidget())) l->setPixmap(IconOf(hIcon).pixmap(32, 32));
+}
+
+// CButton
+
+int CButton::GetCheck() const
+{
+    auto* cb = qobject_cast<QCheckBox*>(GetWidget());
+    if (cb && cb->checkState() == Qt::PartiallyChecked) return BST_INDETERMINATE;
+    auto* b = qobject_cast<QAbstractButton*>(GetWidget());
+    return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CButton::SetCheck(int nCheck)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(GetWidget())) b->setChecked(nCheck == BST_CHECKED);
+}
+
+void CButton::Click()
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(GetWidget())) b->click();
+}
+
+// CEdit
+
+void CEdit::SetLimitText(UINT nMax)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) e->setMaxLength(nMax ? int(nMax) : 32767);
+}
+
+UINT CEdit::GetLimitText() const
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    return e ? UINT(e->maxLength()) : 0;
+}
+
+void CEdit::SetSel(int nStart, int nEnd, BOOL)
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    if (!e) return;
+    if (nStart == -1) e->deselect();
+    else if (nEnd == -1) e->setSelection(nStart, e->text().size() - nStart);
+    else e->setSelection(nStart, nEnd - nStart);
+}
+
+BOOL CEdit::SetReadOnly(BOOL bReadOnly)
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    if (!e) return FALSE;
+    e->setReadOnly(bReadOnly != FALSE);
+    return TRUE;
+}
+
+// CComboBox
+
+static QComboBox* Combo(const CWnd* w) { return qobject_cast<QComboBox*>(w->GetWidget()); }
+
+int CComboBox::AddString(LPCTSTR lpszString)
+{
+    QComboBox* c = Combo(this);
+    if (!c) return CB_ERR;
+    int at = c->count();
+    if (GetStyle() & CBS_SORT)
+        at = SortedIndex(c->count(), lpszString, [c](int i) { return FromQ(c->itemText(i)); });
+    return InsertString(at, lpszString);
+}
+
+int CComboBox::InsertString(int nIndex, LPCTSTR lpszString)
+{
+    QComboBox* c = Combo(this);
+    if (!c || nIndex > c->count()) return CB_ERR;
+    if (nIndex < 0) nIndex = c->count();
+    int sel = c->currentIndex();
+    QString edit = c->isEditable() ? c->currentText() : QString();
+    c->blockSignals(true);
+    c->insertItem(nIndex, ToQ(lpszString), QVariant::fromValue(quintptr(0)));
+    // Inserting never selects anything of its own accord.
+    c->setCurrentIndex(sel >= nIndex && sel >= 0 ? sel + 1 : sel);
+    if (c->isEditable() && sel < 0) c->setEditText(edit);
+    c->blockSignals(false);
+    return nIndex;
+}
+
+int CComboBox::DeleteString(UINT nIndex)
+{
+    QComboBox* c = Combo(this);
+    if (!c || int(nIndex) >= c->count()) return CB_ERR;
+    c->blockSignals(true);
+    c->removeItem(int(nIndex));
+    c->blockSignals(false);
+    return c->count();
+}
+
+void CComboBox::ResetContent()
+{
+    if (QComboBox* c = Combo(this)) {
+        c->blockSignals(true);
+        c->clear();
+        c->blockSignals(false);
+    }
+}
+
+int CComboBox::GetCount() const { return Combo(this) ? Combo(this)->count() : CB_ERR; }
+int CComboBox::GetCurSel() const { return Combo(this) ? Combo(this)->currentIndex() : CB_ERR; }
+
+int CComboBox::SetCurSel(int nSelect)
+{
+    QComboBox* c = Combo(this);
+    if (!c) return CB_ERR;
+    bool valid = nSelect >= 0 && nSelect < c->count();
+    c->blockSignals(true);
+    c->setCurrentIndex(valid ? nSelect : -1);
+    c->blockSignals(false);
+    return valid ? nSelect : CB_ERR;
+}
+
+void CComboBox::GetLBText(int nIndex, CString& rString) const
+{
+    QComboBox* c = Combo(this);
+    rString = c && nIndex >= 0 && nIndex < c->count() ? FromQ(c->itemText(nIndex)) : CString();
+}
+
+int CComboBox::GetLBTextLen(int nIndex) const
+{
+    QComboBox* c = Combo(this);
+    if (!c || nIndex < 0 || nIndex >= c->count()) return CB_ERR;
+    return FromQ(c->itemText(nIndex)).GetLength();
+}
+
+int CComboBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
+{
+    QComboBox* c = Combo(this);
+    if (!c) return CB_ERR;
+    int n = c->count();
+    for (int k = 1; k <= n; ++k) {
+        int i = (nIndexStart + k + n) % n; // searches after nIndexStart and wraps
+        if (FromQ(c->itemText(i)).CompareNoCase(lpszFind) == 0) return i;
+    }
+    return CB_ERR;
+}
+
+int CComboBox::SelectString(int nStartAfter, LPCTSTR lpszString)
+{
+    QComboBox* c = Combo(this);
+    if (!c) return CB_ERR;
+    CString prefix(lpszString);
+    int n = c->count();
+    for (int k = 1; k <= n; ++k) {
+        int i = (nStartAfter + k + n) % n;
+        if (FromQ(c->itemText(i)).Left(prefix.GetLength()).CompareNoCase(prefix) == 0) return SetCurSel(i);
+    }
+    return CB_ERR;
+}
+
+int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData)
+{
+    QComboBox* c = Combo(this);
+    if (!c || nIndex < 0 || nIndex >= c->count()) return CB_ERR;
+    c->setItemData(nIndex, QVariant::fromValue(quintptr(dwItemData)));
+    return 0;
+}
+
+DWORD_PTR CComboBox::GetItemData(int nIndex) const
+{
+    QComboBox* c = Combo(this);
+    if (!c || nIndex < 0 || nIndex >= c->count()) return DWORD_PTR(CB_ERR);
+    return DWORD_PTR(c->itemData(nIndex).value<quintptr>());
+}
+
+// CListBox
+
+static QListWidget* List(const CWnd* w) { return qobject_cast<QListWidget*>(w->GetWidget()); }
+
+int CListBox::AddString(LPCTSTR lpszItem)
+{
+    QListWidget* l = List(this);
+    if (!l) return LB_ERR;
+    int at = l->count();
+    if (GetStyle() & LBS_SORT) at = SortedIndex(l->count(), lpszItem, [l](int i) { return FromQ(l->item(i)->text()); });
+    return InsertString(at, lpszItem);
+}
+
+int CListBox::InsertString(int nIndex, LPCTSTR lpszItem)
+{
+    QListWidget* l = List(this);
+    if (!l || nIndex > l->count()) return LB_ERR;
+    if (nIndex < 0) nIndex = l->count();
+    l->insertItem(nIndex, ToQ(lpszItem));
+    return nIndex;
+}
+
+int CListBox::DeleteString(UINT nIndex)
+{
+    QListWidget* l = List(this);
+    if (!l || int(nIndex) >= l->count()) return LB_ERR;
+    delete l->takeItem(int(nIndex));
+    return l->count();
+}
+
+void CListBox::ResetContent() { if (QListWidget* l = List(this)) l->clear(); }
+int CListBox::GetCount() const { return List(this) ? List(this)->count() : LB_ERR; }
+
+int CListBox::GetCurSel() const
+{
+    QListWidget* l = List(this);
+    if (!l) return LB_ERR;
+    auto sel = l->selectedItems();
+    return sel.isEmpty() ? LB_ERR : l->row(sel.first());
+}
+
+int CListBox::SetCurSel(int nSelect)
+{
+    QListWidget* l = List(this);
+    if (!l) return LB_ERR;
+    if (nSelect < 0 || nSelect >= l->count()) {
+        l->clearSelection();
+        return nSelect == -1 ? 0 : LB_ERR;
+    }
+    l->setCurrentRow(nSelect);
+    return nSelect;
+}
+
+void CListBox::GetText(int nIndex, CString& rString) const
+{
+    QListWidget* l = List(this);
+    rString = l && nIndex >= 0 && nIndex < l->count() ? FromQ(l->item(nIndex)->text()) : CString();
+}
+
+int CListBox::GetTextLen(int nIndex) const
+{
+    QListWidget* l = List(this);
+    if (!l || nIndex < 0 || nIndex >= l->count()) return LB_ERR;
+    return FromQ(l->item(nIndex)->text()).GetLength();
+}
+
+int CListBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
+{
+    QListWidget* l = List(this);
+    if (!l) return LB_ERR;
+    int n = l->count();
+    for (int k = 1; k <= n; ++k) {
+        int i = (nIndexStart + k + n) % n;
+        if (FromQ(l->item(i)->text()).CompareNoCase(lpszFind) == 0) return i;
+    }
+    return LB_ERR;
+}
+
+int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData)
+{
+    QListWidget* l = List(this);
+    if (!l || nIndex < 0 || nIndex >= l->count()) return LB_ERR;
+    l->item(nIndex)->setData(Qt::UserRole, QVariant::fromValue(quintptr(dwItemData)));
+    return 0;
+}
+
+DWORD_PTR CListBox::GetItemData(int nIndex) const
+{
+    QListWidget* l = List(this);
+    if (!l || nIndex < 0 || nIndex >= l->count()) return DWORD_PTR(LB_ERR);
+    return DWORD_PTR(l->item(nIndex)->data(Qt::UserRole).value<quintptr>());
+}
+
+// CSliderCtrl
+
+static QSlider* Slider(const CWnd* w) { return qobject_cast<QSlider*>(w->GetWidget()); }
+
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw)
+{
+    if (QSlider* s = Slider(this)) {
+        s->setRange(nMin, nMax);
+        if (bRedraw) s->update();
+    }
+}
+
+int CSliderCtrl::GetRangeMin() const { return Slider(this) ? Slider(this)->minimum() : 0; }
+int CSliderCtrl::GetRangeMax() const { return Slider(this) ? Slider(this)->maximum() : 0; }
+int CSliderCtrl::GetPos() const { return Slider(this) ? Slider(this)->value() : 0; }
+void CSliderCtrl::SetPos(int nPos) { if (QSlider* s = Slider(this)) s->setValue(nPos); }
+void CSliderCtrl::SetTicFreq(int nFreq) { if (QSlider* s = Slider(this)) s->setTickInterval(nFreq); }
+
+int CSliderCtrl::SetPageSize(int nSize)
+{
+    QSlider* s = Slider(this);
+    if (!s) return 0;
+    int old = s->pageStep();
+    s->setPageStep(nSize);
+    return old;
+}
+
+int CSliderCtrl::SetLineSize(int nSize)
+{
+    QSlider* s = Slider(this);
+    if (!s) return 0;
+    int old = s->singleStep();
+    s->setSingleStep(nSize);
+    return old;
+}

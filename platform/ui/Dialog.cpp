@@ -1,0 +1,558 @@
+#include "platform/ui/Dialog.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSlider>
+#include <QTableWidget>
+
+#include "platform/core/AppContext.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WndBridge.h"
+
+namespace platform {
+
+namespace {
+std::vector<QEventLoop*> g_modalLoops;
+bool g_quit = false;
+int g_quitCode = 0;
+} // namespace
+
+void QuitModalLoops(int code)
+{
+    g_quit = true;
+    g_quitCode = code;
+    for (QEventLoop* loop : g_modalLoops) loop->exit(-1);
+    if (QCoreApplication::instance()) QCoreApplication::exit(code);
+}
+
+// Dialog base units from a font: the average width of the letters and the font height.
+QSize DialogBaseUnits(const QFont& font)
+{
+    QFontMetrics fm(font);
+    int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((w / 26 + 1) / 2, fm.height());
+}
+
+QFont DialogFont(const DialogTemplate& t)
+{
+    QFont f = QApplication::font();
+    QString face = ToQ(t.font);
+    // The shell dialog font stands for the system's user-interface font.
+    if (!face.isEmpty() && !face.startsWith(QStringLiteral("MS Shell Dlg")) && face != QStringLiteral("MS Sans Serif"))
+        f.setFamily(face);
+    if (t.pointSize > 0) f.setPointSize(t.pointSize);
+    return f;
+}
+
+static int MulDiv(int a, int b, int c)
+{
+    long long p = (long long)a * b;
+    return int(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+// Connects a list view's mouse and selection to its parent's WM_NOTIFY.
+class ListViewFilter : public QObject {
+public:
+    explicit ListViewFilter(QTableWidget* t) : QObject(t), m_table(t) { t->viewport()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        auto type = e->type();
+        if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick) return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        QModelIndex idx = m_table->indexAt(me->position().toPoint());
+        int item = idx.isValid() ? idx.row() : -1;
+        if (type == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton)
+            NotifyCode(m_table, NM_DBLCLK, item);
+        else if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton)
+            NotifyCode(m_table, NM_CLICK, item);
+        else if (type == QEvent::MouseButtonRelease && me->button() == Qt::RightButton)
+            NotifyCode(m_table, NM_RCLICK, item);
+        return false;
+    }
+
+private:
+    QTableWidget* m_table;
+};
+
+static void NotifyItemChanged(QTableWidget* t, int row, bool selected)
+{
+    NMLISTVIEW nm;
+    nm.hdr.hwndFrom = CWnd::FromWidget(t);
+    nm.hdr.idFrom = UINT_PTR(WidgetId(t));
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = row;
+    nm.uChanged = LVIF_STATE;
+    nm.uNewState = selected ? LVIS_SELECTED : 0;
+    nm.uOldState = selected ? 0 : LVIS_SELECTED;
+    NotifyParent(t, WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm));
+}
+
+// Builds one control of a template; returns its widget and the window object for it.
+static QWidget* MakeControl(const DialogItem& it, QWidget* parent, std::unique_ptr<CWnd>& wnd, int& defId)
+{
+    QWidget* w = nullptr;
+    DWORD style = it.style;
+    switch (it.kind) {
+    case DLG_BUTTON: {
+        DWORD type = style & BS_TYPEMASK;
+        if (type == BS_GROUPBOX) {
+            auto* g = new QGroupBox(ToQ(it.text), parent);
+            w = g;
+            wnd = std::make_unique<CButton>();
+        } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {
+            auto* c = new QCheckBox(ToQ(it.text), parent);
+            QObject::connect(c, &QAbstractButton::clicked, c, [c] { NotifyCommand(c, BN_CLICKED); });
+            w = c;
+            wnd = std::make_unique<CButton>();
+        } else if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+            auto* r = new QRadioButton(ToQ(it.text), parent);
+            r->setAutoExclusive(false);
+            QObject::connect(r, &QAbstractButton::clicked, r, [r] {
+                // An automatic radio button checks itself and clears the rest of its group.
+                r->setChecked(true);
+                for (QObject* o : r->parentWidget()->children()) {
+                    auto* other = qobject_cast<QRadioButton*>(o);
+                    if (other && other != r && other->property(kGroupProperty) == r->property(kGroupProperty))
+                        other->setChecked(false);
+                }
+                NotifyCommand(r, BN_CLICKED);
+            });
+            w = r;
+            wnd = std::make_unique<CButton>();
+        } else {
+            auto* b = new QPushButton(ToQ(it.text), parent);
+            b->setAutoDefault(false);
+            if (type == BS_DEFPUSHBUTTON) {
+                b->setDefault(true);
+                defId = it.id;
+            }
+            QObject::connect(b, &QAbstractButton::clicked, b, [b] { NotifyCommand(b, BN_CLICKED); });
+            w = b;
+            wnd = std::make_unique<CButton>();
+        }
+        break;
+    }
+    case DLG_EDIT: {
+        auto* e = new QLineEdit(parent);
+        if (style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
+        if (style & ES_NUMBER)
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        if (style & ES_READONLY) e->setReadOnly(true);
+        if ((style & 3) == ES_CENTER) e->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        else if ((style & 3) == ES_RIGHT) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setText(ToQ(it.text));
+        QObject::connect(e, &QLineEdit::textChanged, e, [e] { NotifyCommand(e, EN_CHANGE); });
+        w = e;
+        wnd = std::make_unique<CEdit>();
+        break;
+    }
+    case DLG_STATIC: {
+        DWORD type = style & SS_TYPEMASK;
+        auto* l = new QLabel(parent);
+        l->setTextFormat(Qt::PlainText);
+        if (type == SS_BITMAP) {
+            l->setScaledContents(true);
+            CBitmap bmp;
+            if (bmp.LoadBitmap(it.image)) l->setPixmap(QPixmap::fromImage(bmp.GetImage()));
+        } else if (type == SS_ICON) {
+            l->setPixmap(IconOf(LoadIconResource(it.image)).pixmap(32, 32));
+        } else if (type == SS_ETCHEDFRAME) {
+            l->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        } else if (type == SS_ETCHEDHORZ) {
+            l->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        } else {
+            Qt::Alignment h = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+            l->setAlignment(h | ((style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
+            l->setWordWrap(true);
+            l->setText(ToQ(it.text));
+        }
+        w = l;
+        wnd = std::make_unique<CStatic>();
+        break;
+    }
+    case DLG_COMBOBOX: {
+        auto* c = new QComboBox(parent);
+        c->setEditable((style & 3) == CBS_DROPDOWN);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setMaxVisibleItems(12);
+        QObject::connect(c, &QComboBox::activated, c, [c] { NotifyCommand(c, CBN_SELCHANGE); });
+        w = c;
+        wnd = std::make_unique<CComboBox>();
+        break;
+    }
+    case DLG_LISTBOX: {
+        auto* l = new QListWidget(parent);
+        l->setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(l, &QListWidget::itemClicked, l, [l] { NotifyCommand(l, LBN_SELCHANGE); });
+        QObject::connect(l, &QListWidget::itemDoubleClicked, l, [l] { NotifyCommand(l, LBN_DBLCLK); });
+        w = l;
+        wnd = std::make_unique<CListBox>();
+        break;
+    }
+    case DLG_LISTVIEW: {
+        auto* t = new QTableWidget(0, 0, parent);
+        t->verticalHeader()->hide();
+        t->horizontalHeader()->setStretchLastSection(false);
+        t->horizontalHeader()->setHighlightSections(false);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                    : QAbstractItemView::ExtendedSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setShowGrid(false);
+        t->setWordWrap(false);
+        t->setTabKeyNavigation(false);
+        QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, t,
+                         [t](const QItemSelection& sel, const QItemSelection& desel) {
+                             QList<int> off, on;
+                             for (const QModelIndex& i : desel.indexes())
+                                 if (!off.contains(i.row())) off.append(i.row());
+                             for (const QModelIndex& i : sel.indexes())
+                                 if (!on.contains(i.row())) on.append(i.row());
+                             for (int r : off) NotifyItemChanged(t, r, false);
+                             for (int r : on) NotifyItemChanged(t, r, true);
+                         });
+        new ListViewFilter(t);
+        w = t;
+        wnd = std::make_unique<CListCtrl>();
+        break;
+    }
+    case DLG_TRACKBAR: {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        s->setRange(0, 100);
+        if (style & TBS_AUTOTICKS) s->setTickPosition(QSlider::TicksBelow);
+        w = s;
+        wnd = std::make_unique<CSliderCtrl>();
+        break;
+    }
+    }
+    return w;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+// Data exchange
+
+CWnd* CDataExchange::PrepareCtrl(int nIDC)
+{
+    m_idLastControl = nIDC;
+    return m_pDlgWnd ? m_pDlgWnd->GetDlgItem(nIDC) : nullptr;
+}
+
+void CDataExchange::Fail()
+{
+    if (m_pDlgWnd)
+        if (CWnd* c = m_pDlgWnd->GetDlgItem(m_idLastControl)) {
+            c->SetFocus();
+            if (auto* e = qobject_cast<QLineEdit*>(c->GetWidget())) e->selectAll();
+        }
+    throw CUserException{};
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
+{
+    CWnd* c = pDX->PrepareEditCtrl(nIDC);
+    if (!c) return;
+    if (pDX->m_bSaveAndValidate) c->GetWindowText(value);
+    else c->SetWindowText(value);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    CWnd* c = pDX->PrepareEditCtrl(nIDC);
+    if (!c) return;
+    if (!pDX->m_bSaveAndValidate) {
+        CString s;
+        s.Format("%d", value);
+        c->SetWindowText(s);
+        return;
+    }
+    CString s;
+    c->GetWindowText(s);
+    s.Trim();
+    char* end = nullptr;
+    errno = 0;
+    long long v = s.IsEmpty() ? 0 : std::strtoll(s.GetString(), &end, 10);
+    if (s.IsEmpty() || !end || *end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX) {
+        platform::Warn(pDX->m_pDlgWnd, "Please enter an integer.", 1);
+        pDX->Fail();
+    }
+    value = int(v);
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
+{
+    CWnd* c = pDX->PrepareCtrl(nIDC);
+    auto* b = qobject_cast<QAbstractButton*>(c ? c->GetWidget() : nullptr);
+    if (!b) return;
+    if (pDX->m_bSaveAndValidate) {
+        auto* cb = qobject_cast<QCheckBox*>(b);
+        value = cb && cb->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                : b->isChecked()                              ? BST_CHECKED
+                                                              : BST_UNCHECKED;
+    } else if (auto* cb = qobject_cast<QCheckBox*>(b); cb && value == BST_INDETERMINATE) {
+        cb->setTristate(true);
+        cb->setCheckState(Qt::PartiallyChecked);
+    } else {
+        b->setChecked(value == BST_CHECKED);
+    }
+}
+
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
+{
+    CWnd* first = pDX->PrepareCtrl(nIDC);
+    if (!first || !first->GetWidget() || !first->GetWidget()->parentWidget()) return;
+    QVariant group = first->GetWidget()->property(kGroupProperty);
+    std::vector<QRadioButton*> buttons;
+    bool started = false;
+    for (QObject* o : first->GetWidget()->parentWidget()->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) continue;
+        if (w == first->GetWidget()) started = true;
+        if (!started) continue;
+        if (w->property(kGroupProperty) != group) break;
+        if (auto* r = qobject_cast<QRadioButton*>(w)) buttons.push_back(r);
+    }
+    if (pDX->m_bSaveAndValidate) {
+        value = -1;
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i]->isChecked()) value = int(i);
+    } else {
+        for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(int(i) == value);
+    }
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
+{
+    if (rControl.GetSafeHwnd()) return;
+    if (!rControl.SubclassDlgItem(UINT(nIDC), pDX->m_pDlgWnd)) return;
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
+{
+    if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
+        CString msg;
+        msg.Format("Enter no more than %d characters.", nChars);
+        platform::Warn(pDX->m_pDlgWnd, msg, 1);
+        pDX->Fail();
+    }
+}
+
+// CDialog
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog()
+{
+    if (GetSafeHwnd()) DestroyWindow();
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    try {
+        DoDataExchange(&dx);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM)
+{
+    UINT id = LOWORD(wParam);
+    WORD code = HIWORD(wParam);
+    if (code != BN_CLICKED && code != 1) return FALSE; // buttons and accelerators only
+    if (id == UINT(IDOK)) {
+        OnOK();
+        return TRUE;
+    }
+    if (id == UINT(IDCANCEL)) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CDialog::OnClose() { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+
+void CDialog::EndDialog(int nResult)
+{
+    m_nModalResult = nResult;
+    m_bEnded = true;
+    if (m_pLoop) static_cast<QEventLoop*>(m_pLoop)->exit(0);
+    else if (GetWidget() && !m_bInModal) GetWidget()->hide();
+}
+
+void CDialog::MapDialogRect(LPRECT r) const
+{
+    r->left = MulDiv(r->left, m_baseX, 4);
+    r->right = MulDiv(r->right, m_baseX, 4);
+    r->top = MulDiv(r->top, m_baseY, 8);
+    r->bottom = MulDiv(r->bottom, m_baseY, 8);
+}
+
+BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
+{
+    const DialogTemplate* t = FindDialogTemplate(m_nIDTemplate);
+    if (!t || GetSafeHwnd()) return FALSE;
+    QWidget* parentWidget = pParent ? pParent->GetWidget() : nullptr;
+    bool child = (t->style & WS_CHILD) != 0 && !bModal;
+    if (child && !parentWidget) return FALSE;
+
+    Qt::WindowFlags flags = child ? Qt::Widget : Qt::Window;
+    bool caption = (t->style & WS_CAPTION) == WS_CAPTION;
+    if (!child) {
+        if (!caption) flags |= Qt::FramelessWindowHint;
+        else {
+            flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+            if (t->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (t->style & WS_MINIMIZEBOX && t->style & WS_THICKFRAME) flags |= Qt::WindowMinimizeButtonHint;
+            if (t->style & WS_MAXIMIZEBOX && t->style & WS_THICKFRAME) flags |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    auto* w = new QWidget(child ? parentWidget : (parentWidget ? parentWidget->window() : nullptr), flags);
+    QFont font = DialogFont(*t);
+    w->setFont(font);
+    QSize base = DialogBaseUnits(font);
+    m_baseX = std::max(base.width(), 1);
+    m_baseY = std::max(base.height(), 1);
+    AttachWidget(w, t->style, t->exStyle, 0, true);
+    w->setWindowTitle(ToQ(t->caption));
+    if (!child && (t->style & WS_BORDER) && !caption)
+        w->setStyleSheet(QStringLiteral("QWidget#nvDialog { border: 1px solid palette(dark); }"));
+    w->setObjectName(QStringLiteral("nvDialog"));
+
+    CRect client(0, 0, t->cx, t->cy);
+    MapDialogRect(&client);
+    if (!child && !(t->style & WS_THICKFRAME)) w->setFixedSize(client.Width(), client.Height());
+    else w->resize(client.Width(), client.Height());
+
+    int group = 0;
+    m_nDefID = IDOK;
+    for (const DialogItem& it : t->items) {
+        if (it.style & WS_GROUP) ++group;
+        std::unique_ptr<CWnd> ctl;
+        QWidget* cw = MakeControl(it, w, ctl, m_nDefID);
+        if (!cw) continue;
+        CRect r(it.x, it.y, it.x + it.cx, it.y + it.cy);
+        MapDialogRect(&r);
+        int h = r.Height();
+        if (it.kind == DLG_COMBOBOX) h = cw->sizeHint().height(); // the template height includes the list
+        cw->setGeometry(r.left, r.top, r.Width(), h);
+        cw->setProperty(kGroupProperty, group);
+        ctl->AttachWidget(cw, it.style | WS_CHILD, 0, it.id, false);
+        if (it.style & WS_DISABLED) cw->setEnabled(false);
+        if (it.style & NOT_VISIBLE) cw->hide();
+        else cw->show();
+        m_ownedControls.push_back(std::move(ctl));
+    }
+    if (!child) {
+        // Centred over the owner, or the screen.
+        QRect area = parentWidget && parentWidget->window()->isVisible()
+                         ? parentWidget->window()->frameGeometry()
+                         : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
+        if (area.isValid()) w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    return TRUE;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    m_nIDTemplate = nIDTemplate;
+    if (!pParentWnd) pParentWnd = m_pParentWnd;
+    m_bEnded = false;
+    if (!CreateFromTemplate(pParentWnd, false)) return FALSE;
+    BOOL focusDefault = OnInitDialog();
+    (void)focusDefault;
+    if (GetWidget() && (GetStyle() & WS_VISIBLE) == 0) {
+        const DialogTemplate* t = FindDialogTemplate(m_nIDTemplate);
+        if (t && (t->style & WS_VISIBLE)) GetWidget()->show();
+    }
+    ApplyMinTrackSize();
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    m_bEnded = false;
+    m_nModalResult = -1;
+    m_bInModal = true;
+    if (!CreateFromTemplate(m_pParentWnd, true)) {
+        m_bInModal = false;
+        return -1;
+    }
+    QWidget* w = GetWidget();
+    w->setWindowModality(Qt::ApplicationModal);
+    BOOL focusDefault = OnInitDialog();
+    ApplyMinTrackSize();
+    if (!m_bEnded && !g_quit && GetWidget()) {
+        w = GetWidget();
+        if (!w->isVisible()) w->show();
+        w->activateWindow();
+        if (focusDefault) {
+            // The first control that takes the keyboard.
+            for (QObject* o : w->children()) {
+                auto* c = qobject_cast<QWidget*>(o);
+                if (c && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+                    c->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
+        QEventLoop loop;
+        m_pLoop = &loop;
+        g_modalLoops.push_back(&loop);
+        loop.exec(QEventLoop::DialogExec);
+        g_modalLoops.pop_back();
+        m_pLoop = nullptr;
+    }
+    INT_PTR result = g_quit ? -1 : m_nModalResult;
+    if (g_modalLoops.empty()) g_quit = false;
+    if (GetSafeHwnd()) DestroyWindow();
+    m_ownedControls.clear();
+    m_bInModal = false;
+    return result;
+}
+
+void PostQuitMessage(int nExitCode) { platform::QuitModalLoops(nExitCode); }

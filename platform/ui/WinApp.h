@@ -1,0 +1,41 @@
+// The application object (CWinApp) over QApplication: start, main window, key filter.
+//
+// ui/main.cpp only needs:   int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+// AfxWinMain makes the QApplication, installs the warning box, runs theApp's
+// InitInstance (which runs the main window modally), then ExitInstance, and returns
+// ExitInstance's result.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+constexpr int MSGF_DIALOGBOX = 0;
+
+class CWinApp {
+public:
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    // Sees every key press of every window of the program before the windows do;
+    // TRUE consumes it.
+    virtual BOOL ProcessMessageFilter(int code, MSG* lpMsg);
+
+    HICON LoadIcon(UINT nIDResource) const;
+
+    CWnd* m_pMainWnd = nullptr;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+int AfxWinMain(int argc, char** argv);
+
+namespace platform {
+// Installs the key filter on the running QApplication (AfxWinMain does it; tests that
+// make their own QApplication call it once).
+void InstallKeyFilter();
+// The warning box of the program (a modal QMessageBox, caption "Warning").
+int MessageBoxPresenter(void* owner, const char* text, int type);
+} // namespace platform

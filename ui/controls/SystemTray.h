@@ -1,0 +1,56 @@
+// CSystemTray: the program's icon in the notification area (QSystemTrayIcon), with the
+// tray menu on a right click and the menu's default command on a double click. Where
+// no notification area exists the icon waits for one and the program runs on.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/Wnd.h"
+
+class QSystemTrayIcon;
+class CMenu;
+
+class CSystemTray : public CWnd {
+public:
+    static constexpr int kMaxTip = 127; // bytes
+
+    CSystemTray();
+    ~CSystemTray() override;
+
+    BOOL CreateTrayIcon(CWnd* pParent, UINT uCallbackMessage, LPCSTR pszTip, HICON hIcon, UINT uID,
+                        BOOL bHidden = FALSE, LPCSTR pszBalloonText = nullptr,
+                        LPCSTR pszBalloonTitle = nullptr, DWORD dwBalloonIcon = 0,
+                        UINT uBalloonSeconds = 10);
+    BOOL RemoveTrayIcon();
+    // The icon's callback: wParam the icon id, low word of lParam the mouse message
+    // (WM_RBUTTONUP: the menu; WM_LBUTTONDBLCLK: the default command).
+    virtual LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    virtual void PrepareTrayMenu(CMenu* pPopup);
+    // The shell is back: the icon goes in again.
+    LRESULT OnTaskbarCreated();
+
+    void SetNotifyTarget(CWnd* pTarget) { m_pNotifyTarget = pTarget; }
+    const CString& GetTip() const { return m_strTip; }
+    BOOL IsShown() const { return !m_bNotShown; }
+    BOOL IsDeleted() const { return m_bDeleted; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    BOOL AddIcon();
+    void ReAddTrayIcon();
+
+    std::unique_ptr<QSystemTrayIcon> m_pIcon;
+    CString m_strTip;
+    HICON m_hIcon = nullptr;
+    UINT m_uID = 0;
+    UINT m_uCallbackMessage = 0;
+    BOOL m_bTraySupported = FALSE;
+    BOOL m_bNotShown = TRUE;
+    BOOL m_bDeleted = TRUE;
+    BOOL m_bReAddPending = FALSE;
+    CWnd* m_pNotifyTarget = nullptr;
+    UINT m_nDefaultItem = 0;
+    BOOL m_bDefaultByPos = TRUE;
+};
