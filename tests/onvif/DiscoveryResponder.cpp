@@ -14,6 +14,9 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+// Present only in sanitizer builds: lets the child report its leaks before _exit.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
 namespace {
 
 constexpr int kSkipNoNamespace = 77;
@@ -42,12 +45,12 @@ bool EnterPrivateNetwork()
 
 } // namespace
 
-bool RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* output, std::string* why)
+NetworkRun RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* output, std::string* why)
 {
     int fds[2];
     if (pipe(fds) != 0) {
         *why = "no pipe";
-        return false;
+        return NetworkRun::Failed;
     }
     std::fflush(nullptr);
     pid_t pid = fork();
@@ -55,7 +58,7 @@ bool RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* ou
         *why = "fork failed";
         close(fds[0]);
         close(fds[1]);
-        return false;
+        return NetworkRun::Failed;
     }
     if (pid == 0) {
         close(fds[0]);
@@ -66,6 +69,7 @@ bool RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* ou
                         "ip route add 224.0.0.0/4 dev lo src 127.0.0.1") != 0)
             _exit(kSkipNoMulticast);
         std::string text = fn();
+        if (__lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0) _exit(2);
         std::size_t done = 0;
         while (done < text.size()) {
             ssize_t n = write(fds[1], text.data() + done, text.size() - done);
@@ -85,10 +89,17 @@ bool RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* ou
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == kSkipNoNamespace) *why = "cannot create a private network namespace (unshare --net refused)";
-    else if (code == kSkipNoMulticast) *why = "cannot set up multicast on the private loopback (ip failed)";
-    else if (code != 0) *why = "the child process failed with status " + std::to_string(status);
-    return code == 0;
+    if (code == 0) return NetworkRun::Ran;
+    if (code == kSkipNoNamespace) {
+        *why = "cannot create a private network namespace (unshare --net refused)";
+        return NetworkRun::NoNamespace;
+    }
+    if (code == kSkipNoMulticast) {
+        *why = "cannot set up multicast on the private loopback (ip failed)";
+        return NetworkRun::NoNamespace;
+    }
+    *why = "the search process failed with status " + std::to_string(status);
+    return NetworkRun::Failed;
 }
 
 DiscoveryResponder::DiscoveryResponder(std::vector<std::string> answers) : m_answers(std::move(answers))

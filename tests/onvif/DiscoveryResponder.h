@@ -8,10 +8,13 @@
 #include <thread>
 #include <vector>
 
+enum class NetworkRun { Ran, NoNamespace, Failed };
+
 // Runs fn in a forked child inside a new network namespace whose loopback is up,
-// carries multicast and routes 224.0.0.0/4. Returns false, with the reason, when the
-// namespace cannot be made; fn then never runs. Otherwise output is what fn returned.
-bool RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* output, std::string* why);
+// carries multicast and routes 224.0.0.0/4, and puts what fn returned into output.
+// NoNamespace, with the reason, when the namespace cannot be made: fn then never runs.
+// Failed when the child crashed or leaked.
+NetworkRun RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* output, std::string* why);
 
 class DiscoveryResponder {
 public:

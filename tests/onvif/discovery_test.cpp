@@ -73,8 +73,14 @@ std::optional<Outcome> Search(const std::vector<std::string>& answers, const CBa
         }
         return Join(records, kRecord);
     };
-    if (!RunInPrivateNetwork(run, &packed, &why)) {
+    switch (RunInPrivateNetwork(run, &packed, &why)) {
+    case NetworkRun::Ran:
+        break;
+    case NetworkRun::NoNamespace:
         g_skipReason = why;
+        return std::nullopt;
+    case NetworkRun::Failed:
+        ADD_FAILURE() << why;
         return std::nullopt;
     }
     auto records = Split(packed, kRecord);

@@ -311,3 +311,15 @@ TEST(Requests, SilentDeviceTimesOutAfterTenSeconds)
     EXPECT_GE(seconds, 9.0);
     EXPECT_LT(seconds, 12.5);
 }
+
+TEST(Requests, Soap11AnswerIsRead)
+{
+    DeviceSimulator device;
+    device.SetRawAnswer("GetProfiles",
+                        "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\""
+                        " xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\"><s:Body><trt:GetProfilesResponse>"
+                        "<trt:Profiles token=\"old\"/></trt:GetProfilesResponse></s:Body></s:Envelope>");
+    auto profiles = CallProfiles(device.Url());
+    ASSERT_EQ(profiles->GetCode(), 0) << profiles->GetMsg();
+    EXPECT_EQ(profiles->GetStringList(), Strings{"old"});
+}

@@ -112,6 +112,9 @@ TEST(Base64, EncodesAndDecodesThroughTheToolkit)
     EXPECT_EQ(encoder->EncodeBase64(bytes, 5, nullptr, out), -1);
     EXPECT_EQ(decoder->DecodeBase64("AAAA", nullptr, back, sizeof back), -1);
     EXPECT_EQ(decoder->DecodeBase64("AA*A", ctx.get(), back, sizeof back), -14);
+    // A text longer than the buffer must not write past it.
+    char small[4] = {};
+    decoder->DecodeBase64("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=", ctx.get(), small, sizeof small);
 }
 
 TEST(SoapHelper, ContextWithoutUserHasMessageIdAndNoSecurity)
