@@ -38,12 +38,16 @@ bool g_quit = false;
 int g_quitCode = 0;
 } // namespace
 
+// Set while AfxWinMain runs the application's own event loop. Asking Qt to quit
+// outside it would end every later event loop at once.
+bool g_inAppLoop = false;
+
 void QuitModalLoops(int code)
 {
     g_quit = true;
     g_quitCode = code;
     for (QEventLoop* loop : g_modalLoops) loop->exit(-1);
-    if (QCoreApplication::instance()) QCoreApplication::exit(code);
+    if (g_inAppLoop && QCoreApplication::instance()) QCoreApplication::exit(code);
 }
 
 // Dialog base units from a font: the average width of the letters and the font height.

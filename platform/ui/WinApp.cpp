@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -125,12 +126,14 @@ private:
     }
 
     QKeyEvent* m_last = nullptr;
-    QWidget* m_lastReceiver = nullptr;
+    QPointer<QWidget> m_lastReceiver;
 };
 
 } // namespace
 
 namespace platform {
+
+extern bool g_inAppLoop;
 
 void InstallKeyFilter()
 {
@@ -182,7 +185,11 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* theApp = AfxGetApp();
     if (!theApp) return 1;
     if (HICON icon = LoadIconResource(128)) QApplication::setWindowIcon(platform::IconOf(icon));
-    if (theApp->InitInstance()) QApplication::exec();
+    if (theApp->InitInstance()) {
+        platform::g_inAppLoop = true;
+        QApplication::exec();
+        platform::g_inAppLoop = false;
+    }
     int code = theApp->ExitInstance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return code;

@@ -1,0 +1,303 @@
+// Dialogs from templates: data exchange, the modal loop, Enter, Escape, the close box
+// and quitting, and accelerators that reach the main window from any window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/core/AppContext.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/QtInterop.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WinApp.h"
+
+namespace {
+
+constexpr UINT kTemplate = 9001;
+const DialogTemplate kForm{
+    kTemplate, "Form", 200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, "MS Shell Dlg", 8,
+    {
+        {DLG_EDIT, 1001, "", 5, 5, 80, 12, WS_TABSTOP},
+        {DLG_EDIT, 1002, "", 5, 20, 40, 12, ES_NUMBER},
+        {DLG_EDIT, 1003, "", 5, 35, 40, 12, ES_PASSWORD},
+        {DLG_BUTTON, 1004, "Check", 5, 50, 60, 10, BS_AUTOCHECKBOX},
+        {DLG_BUTTON, 1005, "A", 5, 62, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
+        {DLG_BUTTON, 1006, "B", 40, 62, 30, 10, BS_AUTORADIOBUTTON},
+        {DLG_BUTTON, 1007, "C", 75, 62, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
+        {DLG_COMBOBOX, 1008, "", 100, 5, 80, 60, CBS_DROPDOWNLIST | CBS_SORT},
+        {DLG_BUTTON, IDOK, "OK", 100, 100, 40, 14, BS_DEFPUSHBUTTON},
+        {DLG_BUTTON, IDCANCEL, "Cancel", 150, 100, 40, 14, BS_PUSHBUTTON},
+        {DLG_BUTTON, 1009, "Other", 150, 80, 40, 14, BS_PUSHBUTTON},
+    }};
+const DialogTemplateRegistration kReg(kForm);
+
+class Recorder {
+public:
+    Recorder()
+    {
+        platform::SetWarningPresenter([this](void*, const char* t, int) {
+            texts.push_back(t);
+            return IDOK;
+        });
+    }
+    ~Recorder() { platform::SetWarningPresenter(nullptr); }
+    std::vector<std::string> texts;
+};
+
+class FormDlg : public CDialog {
+public:
+    FormDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    CString m_strName = "first";
+    int m_nCount = 7;
+    CString m_strSecret = "pw";
+    int m_nCheck = 1;
+    int m_nRadio = 1;
+    int m_nOther = -1;
+    CComboBox m_combo;
+    std::function<void(FormDlg&)> onInit;
+    int others = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Control(pDX, 1008, m_combo);
+        DDX_Text(pDX, 1001, m_strName);
+        DDX_Text(pDX, 1002, m_nCount);
+        DDX_Text(pDX, 1003, m_strSecret);
+        DDX_Check(pDX, 1004, m_nCheck);
+        DDX_Radio(pDX, 1005, m_nRadio);
+        DDX_Radio(pDX, 1007, m_nOther);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (onInit) onInit(*this);
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == 1009) {
+            ++others;
+            return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+template <class T>
+T* Widget(CWnd& dlg, int id)
+{
+    CWnd* c = dlg.GetDlgItem(id);
+    return c ? qobject_cast<T*>(c->GetWidget()) : nullptr;
+}
+
+// Runs f inside the modal loop of the dialog that DoModal is about to show.
+void InsideModal(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }
+
+} // namespace
+
+TEST(Dialog, DataExchangeRoundTripsEveryKindOfField)
+{
+    FormDlg dlg;
+    ASSERT_TRUE(dlg.Create(kTemplate));
+    EXPECT_EQ(Widget<QLineEdit>(dlg, 1001)->text(), "first");
+    EXPECT_EQ(Widget<QLineEdit>(dlg, 1002)->text(), "7");
+    EXPECT_EQ(Widget<QLineEdit>(dlg, 1003)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(Widget<QCheckBox>(dlg, 1004)->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, 1005)->isChecked());
+    EXPECT_TRUE(Widget<QRadioButton>(dlg, 1006)->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, 1007)->isChecked()) << "-1 checks none of its group";
+    EXPECT_EQ(dlg.GetDlgItem(1008), &dlg.m_combo) << "DDX_Control attaches the member";
+
+    Widget<QLineEdit>(dlg, 1001)->setText("second");
+    Widget<QLineEdit>(dlg, 1002)->setText(" -42 ");
+    Widget<QCheckBox>(dlg, 1004)->setChecked(false);
+    QTest::mouseClick(Widget<QRadioButton>(dlg, 1005), Qt::LeftButton);
+    QTest::mouseClick(Widget<QRadioButton>(dlg, 1007), Qt::LeftButton);
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, 1006)->isChecked()) << "a click clears the rest of the group";
+    EXPECT_TRUE(Widget<QRadioButton>(dlg, 1005)->isChecked()) << "other groups keep theirs";
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_strName, "second");
+    EXPECT_EQ(dlg.m_nCount, -42);
+    EXPECT_EQ(dlg.m_nCheck, 0);
+    EXPECT_EQ(dlg.m_nRadio, 0);
+    EXPECT_EQ(dlg.m_nOther, 0);
+}
+
+TEST(Dialog, ABadNumberIsReportedAndStopsTheExchangeThere)
+{
+    Recorder rec;
+    const char* bad[] = {"", "12a", "99999999999", "--1"};
+    for (const char* text : bad) {
+        FormDlg dlg;
+        ASSERT_TRUE(dlg.Create(kTemplate));
+        Widget<QLineEdit>(dlg, 1001)->setText("kept");
+        // The digits-only field refuses typed letters; the program itself can still set them.
+        Widget<QLineEdit>(dlg, 1002)->setValidator(nullptr);
+        Widget<QLineEdit>(dlg, 1002)->setText(text);
+        Widget<QLineEdit>(dlg, 1003)->setText("not read");
+        rec.texts.clear();
+        EXPECT_FALSE(dlg.UpdateData(TRUE)) << text;
+        EXPECT_EQ(rec.texts, std::vector<std::string>{"Please enter an integer."}) << text;
+        EXPECT_EQ(dlg.m_strName, "kept") << "fields before the bad one are read";
+        EXPECT_EQ(dlg.m_nCount, 7) << text;
+        EXPECT_EQ(dlg.m_strSecret, "pw") << "fields after it are not";
+    }
+}
+
+TEST(Dialog, NumberFieldsTakeDigitsOnly)
+{
+    FormDlg dlg;
+    ASSERT_TRUE(dlg.Create(kTemplate));
+    QLineEdit* e = Widget<QLineEdit>(dlg, 1002);
+    e->clear();
+    QTest::keyClicks(e, "4a-2");
+    EXPECT_EQ(e->text(), "42");
+}
+
+TEST(Dialog, KeysAndCloseBoxEndTheModalLoop)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FormDlg&)> act;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"Escape", [](FormDlg& d) { QTest::keyClick(d.GetWidget(), Qt::Key_Escape); }, IDCANCEL},
+        {"Enter", [](FormDlg& d) { QTest::keyClick(d.GetDlgItem(1001)->GetWidget(), Qt::Key_Return); }, IDOK},
+        {"close box", [](FormDlg& d) { d.GetWidget()->close(); }, IDCANCEL},
+        {"OK button", [](FormDlg& d) { QTest::mouseClick(Widget<QWidget>(d, IDOK), Qt::LeftButton); }, IDOK},
+        {"EndDialog in OnInitDialog", nullptr, 55},
+    };
+    for (const Case& c : cases) {
+        FormDlg dlg;
+        if (c.act) InsideModal([&dlg, &c] { c.act(dlg); });
+        else dlg.onInit = [](FormDlg& d) { d.EndDialog(55); };
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.what;
+        EXPECT_EQ(dlg.GetSafeHwnd(), nullptr) << c.what;
+    }
+}
+
+TEST(Dialog, EnterOnAFocusedPushButtonClicksThatButton)
+{
+    FormDlg dlg;
+    InsideModal([&dlg] {
+        QWidget* other = Widget<QWidget>(dlg, 1009);
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Return);
+        EXPECT_EQ(dlg.others, 1);
+        dlg.EndDialog(3);
+    });
+    EXPECT_EQ(dlg.DoModal(), 3);
+}
+
+TEST(Dialog, QuittingEndsEveryRunningModalLoop)
+{
+    FormDlg outer;
+    FormDlg inner(&outer);
+    INT_PTR innerResult = 0;
+    outer.onInit = [&](FormDlg&) {
+        InsideModal([&] {
+            InsideModal([] { PostQuitMessage(18); });
+            innerResult = inner.DoModal();
+        });
+    };
+    EXPECT_EQ(outer.DoModal(), -1);
+    EXPECT_EQ(innerResult, -1);
+    FormDlg after;
+    InsideModal([&after] { after.EndDialog(IDOK); });
+    INT_PTR r = after.DoModal();
+    EXPECT_EQ(r, IDOK) << "a later dialog runs normally";
+}
+
+TEST(Dialog, MissingTemplateFails)
+{
+    CDialog dlg(4242);
+    EXPECT_EQ(dlg.DoModal(), -1);
+}
+
+namespace {
+
+class MainWnd : public CWnd {
+public:
+    std::vector<UINT> commands;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+};
+
+class AccelApp : public CWinApp {
+public:
+    HACCEL accel = LoadAccelerators(148);
+    BOOL ProcessMessageFilter(int code, MSG* msg) override
+    {
+        if (accel && m_pMainWnd && TranslateAccelerator(m_pMainWnd, accel, msg)) return TRUE;
+        return CWinApp::ProcessMessageFilter(code, msg);
+    }
+};
+
+} // namespace
+
+TEST(Accelerators, ModifiersMustMatchExactly)
+{
+    MainWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    HACCEL accel = LoadAccelerators(148);
+    ASSERT_NE(accel, nullptr);
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        UINT key;
+        UINT command; // 0: not an accelerator
+    };
+    const Case cases[] = {
+        {Qt::ControlModifier | Qt::AltModifier, 'M', 32789},
+        {Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, 'M', 32785},
+        {Qt::ControlModifier | Qt::AltModifier, 'S', 32778},
+        {Qt::ControlModifier | Qt::AltModifier, 'U', 32779},
+        {Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, 'U', 0},
+        {Qt::ControlModifier, 'M', 0},
+        {Qt::AltModifier, 'F', 0},
+        {Qt::NoModifier, 'P', 0},
+    };
+    for (const Case& c : cases) {
+        platform::SetKeyModifiers(c.mods);
+        MSG msg;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = c.key;
+        main.commands.clear();
+        int translated = TranslateAccelerator(&main, accel, &msg);
+        EXPECT_EQ(translated != 0, c.command != 0) << char(c.key) << " " << int(c.mods);
+        if (c.command) EXPECT_EQ(main.commands, std::vector<UINT>{c.command});
+        else EXPECT_TRUE(main.commands.empty());
+    }
+    platform::SetKeyModifiers(Qt::NoModifier);
+}
+
+TEST(Accelerators, ReachTheMainWindowFromAModalDialog)
+{
+    AccelApp app;
+    MainWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    app.m_pMainWnd = &main;
+    FormDlg dlg;
+    InsideModal([&dlg] {
+        QWidget* edit = Widget<QWidget>(dlg, 1001);
+        QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_X);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(main.commands, (std::vector<UINT>{32787, 32785}));
+    EXPECT_EQ(Widget<QLineEdit>(dlg, 1001), nullptr);
+}
