@@ -39,6 +39,14 @@ soap* Prepare(const std::string& address, const CBaseSoapSecurityInfo* security,
     return Connect(address, security, result);
 }
 
+// A failed call: -12 with the toolkit's text, the context freed.
+bool CallFailed(int rc, soap* ctx, CBaseRetInfo* result)
+{
+    if (rc == SOAP_OK) return false;
+    GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
+    return true;
+}
+
 } // namespace
 
 CBaseRetInfo* CGetDeviceInformationImpl::GetDeviceInformation(std::string deviceServiceAddress,
@@ -50,11 +58,8 @@ CBaseRetInfo* CGetDeviceInformationImpl::GetDeviceInformation(std::string device
 
     _tds__GetDeviceInformation request;
     _tds__GetDeviceInformationResponse response;
-    if (soap_call___tds__GetDeviceInformation(ctx, deviceServiceAddress.c_str(), nullptr, &request, response)
-        != SOAP_OK) {
-        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
-        return result;
-    }
+    int rc = soap_call___tds__GetDeviceInformation(ctx, deviceServiceAddress.c_str(), nullptr, &request, response);
+    if (CallFailed(rc, ctx, result)) return result;
     // A missing element reads as the empty text.
     result->AddValue("FirmwareVersion", response.FirmwareVersion);
     result->AddValue("HardwareId", response.HardwareId);
@@ -75,10 +80,8 @@ CBaseRetInfo* CGetServicesImpl::GetServices(std::string deviceServiceAddress,
     _tds__GetServices request;
     request.IncludeCapability = false;
     _tds__GetServicesResponse response;
-    if (soap_call___tds__GetServices(ctx, deviceServiceAddress.c_str(), nullptr, &request, response) != SOAP_OK) {
-        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
-        return result;
-    }
+    int rc = soap_call___tds__GetServices(ctx, deviceServiceAddress.c_str(), nullptr, &request, response);
+    if (CallFailed(rc, ctx, result)) return result;
     for (const tds__Service* service : response.Service) {
         // An entry without an address cannot be used; a later media entry may have one.
         if (service && service->Namespace == kMediaNamespace && !service->XAddr.empty())
@@ -97,10 +100,8 @@ CBaseRetInfo* CGetMediaProfilesImpl::GetMediaProfiles(std::string mediaServiceAd
 
     _trt__GetProfiles request;
     _trt__GetProfilesResponse response;
-    if (soap_call___trt__GetProfiles(ctx, mediaServiceAddress.c_str(), nullptr, &request, response) != SOAP_OK) {
-        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
-        return result;
-    }
+    int rc = soap_call___trt__GetProfiles(ctx, mediaServiceAddress.c_str(), nullptr, &request, response);
+    if (CallFailed(rc, ctx, result)) return result;
     // A profile without a token cannot be asked for its stream.
     for (const tt__Profile* profile : response.Profiles)
         if (profile && !profile->token.empty()) result->AppendString(profile->token);
@@ -132,10 +133,8 @@ CBaseRetInfo* CGetStreamUrlImpl::GetStreamUrl(std::string mediaServiceAddress, s
     request.StreamSetup = &setup;
     request.ProfileToken = profileToken;
     _trt__GetStreamUriResponse response;
-    if (soap_call___trt__GetStreamUri(ctx, mediaServiceAddress.c_str(), nullptr, &request, response) != SOAP_OK) {
-        GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
-        return result;
-    }
+    int rc = soap_call___trt__GetStreamUri(ctx, mediaServiceAddress.c_str(), nullptr, &request, response);
+    if (CallFailed(rc, ctx, result)) return result;
     if (!response.MediaUri) {
         GetSoapHelper()->SetMessageAndFree(-8, "get mediauri is null", ctx, result);
         return result;

@@ -7,6 +7,14 @@
 
 #include "onvif/OnvifInterface.h"
 
+inline CBaseSoapSecurityInfo Credentials(const std::string& user, const std::string& password)
+{
+    CBaseSoapSecurityInfo info;
+    info.SetUser(user);
+    info.SetPassword(password);
+    return info;
+}
+
 inline std::unique_ptr<CStringMapRetInfo> CallDeviceInformation(const std::string& address,
                                                                 const CBaseSoapSecurityInfo* security = nullptr)
 {

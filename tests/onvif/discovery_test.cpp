@@ -251,11 +251,8 @@ TEST(Discovery, MatchFieldsAndMissingElements)
 
 TEST(Discovery, ProbeIsTheVersion2005MessageWithOptionalDigest)
 {
-    CBaseSoapSecurityInfo security;
-    security.SetUser("admin");
-    security.SetPassword("pw");
-    CBaseSoapSecurityInfo noUser;
-    noUser.SetPassword("pw");
+    CBaseSoapSecurityInfo security = Credentials("admin", "pw");
+    CBaseSoapSecurityInfo noUser = Credentials("", "pw");
     struct Case {
         const char* name;
         const CBaseSoapSecurityInfo* security;

@@ -25,14 +25,6 @@ std::string Service(const std::string& ns, const std::string& xaddr)
            "<tds:Version><tt:Major>2</tt:Major><tt:Minor>0</tt:Minor></tds:Version></tds:Service>";
 }
 
-CBaseSoapSecurityInfo Credentials(const std::string& user, const std::string& password)
-{
-    CBaseSoapSecurityInfo info;
-    info.SetUser(user);
-    info.SetPassword(password);
-    return info;
-}
-
 } // namespace
 
 TEST(Requests, AllFourReadTheDeviceWithoutCredentials)

@@ -10,6 +10,7 @@
 
 #include "soapH.h"
 
+#include "OnvifCalls.h"
 #include "XmlText.h"
 #include "onvif/OnvifInterface.h"
 #include "onvif/Sha1.h"
@@ -44,14 +45,6 @@ struct SoapDeleter {
     void operator()(soap* ctx) const { GetSoapHelper()->FreeSoap(ctx); }
 };
 using SoapPtr = std::unique_ptr<soap, SoapDeleter>;
-
-CBaseSoapSecurityInfo Credentials(const std::string& user, const std::string& password)
-{
-    CBaseSoapSecurityInfo info;
-    info.SetUser(user);
-    info.SetPassword(password);
-    return info;
-}
 
 } // namespace
 
