@@ -2,29 +2,187 @@
 // the list's selection, double click and pop-up menu.
 #include "ui/QuelmarkDlg.h"
 
-void CQuelmarkDlg::OnAddCamera() {}
+#include "platform/ui/Menu.h"
+#include "res/resource.h"
+#include "store/InterfaceSetting.h"
+#include "ui/Warning.h"
+#include "ui/dialogs/DlgAddCam.h"
 
-void CQuelmarkDlg::OnDeleteCamera() {}
+namespace {
 
-void CQuelmarkDlg::OnEditCamera() {}
+// Clears the main window's pointer to the camera dialog however the dialog ends.
+class OpenCameraDialog {
+public:
+    OpenCameraDialog(CDlgAddCam*& slot, CDlgAddCam& dlg) : m_slot(slot) { m_slot = &dlg; }
+    ~OpenCameraDialog() { m_slot = nullptr; }
+    OpenCameraDialog(const OpenCameraDialog&) = delete;
+    OpenCameraDialog& operator=(const OpenCameraDialog&) = delete;
 
-void CQuelmarkDlg::OnStartCamera() {}
+private:
+    CDlgAddCam*& m_slot;
+};
 
-void CQuelmarkDlg::OnStopCamera() {}
+int SelectedRow(const CListCtrl& list) { return list.GetNextItem(-1, LVNI_SELECTED); }
 
-void CQuelmarkDlg::UpdateCameraButtons() {}
+} // namespace
+
+void CQuelmarkDlg::OnAddCamera()
+{
+    if (!ConfirmLogin(theSetting.IsCamAuthRequired(), "Add Camera")) return;
+    if (theSetting.m_arrCamera.GetSize() >= CAMERA_CELLS) {
+        CString text;
+        text.Format("It supports %d cameras.", CAMERA_CELLS);
+        ShowWarning(GetSafeHwnd(), text, 0);
+        return;
+    }
+
+    CDlgAddCam dlg(this);
+    INT_PTR result;
+    {
+        OpenCameraDialog open(m_pAddCamDlg, dlg);
+        result = dlg.DoModal();
+    }
+    if (result != IDOK) return;
+
+    int row = m_lstCamera.GetItemCount();
+    m_lstCamera.InsertItem(row, "", 0);
+    CString number;
+    number.Format("Camera (%d)", dlg.m_nCameraNo + 1);
+    m_lstCamera.SetItemText(row, 1, number);
+    m_lstCamera.SetItemText(row, 2, dlg.m_strCameraName);
+    m_lstCamera.SetItemText(row, 3, dlg.m_strHost);
+    m_lstCamera.SetItemData(row, DWORD_PTR(dlg.m_nCameraNo));
+    theSetting.LoadCameraList();
+    if (CDlgCam* pCell = CellAt(row)) {
+        pCell->SetTitle(dlg.m_editedCamera.szCameraName);
+        pCell->SetCameraInfo(dlg.m_editedCamera);
+        // A camera starts as soon as it is added.
+        pCell->m_wndMonitor.Restart(TRUE);
+    }
+}
+
+void CQuelmarkDlg::OnDeleteCamera()
+{
+    int row = SelectedRow(m_lstCamera);
+    if (row < 0) {
+        ShowWarning(GetSafeHwnd(), "Please select camera to delete.", 0);
+        return;
+    }
+    if (ShowWarning(GetSafeHwnd(), "Do you want to delete camera?", 2) != IDYES) return;
+    if (!ConfirmLogin(theSetting.IsCamAuthRequired(), "Delete Camera")) return;
+
+    int number = int(m_lstCamera.GetItemData(row));
+    if (number == -1) return;
+    CString name = m_lstCamera.GetItemText(row, 2);
+    m_lstCamera.DeleteItem(row);
+    theSetting.DeleteCamera(number, name);
+    theSetting.LoadCameraList();
+
+    CDlgCam* pCell = CellAt(row);
+    if (!pCell) return;
+    pCell->m_wndMonitor.Stop();
+    // The records behind the deleted one moved up one index; their cells follow, each
+    // with its running state, so that no camera runs in two cells and none runs in a
+    // cell without a record.
+    for (int i = row; i + 1 < CAMERA_CELLS; ++i) {
+        CDlgCam& next = m_dlgCam[i + 1];
+        BOOL bRunning = next.m_wndMonitor.HasThread();
+        if (bRunning) next.m_wndMonitor.Stop();
+        CAMERAINFO info = next.m_cameraInfo;
+        m_dlgCam[i].SetTitle(next.m_strTitle);
+        m_dlgCam[i].SetCameraInfo(info);
+        if (bRunning) m_dlgCam[i].m_wndMonitor.Restart(TRUE);
+    }
+    CDlgCam& last = m_dlgCam[CAMERA_CELLS - 1];
+    last.m_wndMonitor.Stop();
+    CAMERAINFO empty;
+    memset(&empty, 0, sizeof empty);
+    last.SetTitle("");
+    last.SetCameraInfo(empty);
+}
+
+void CQuelmarkDlg::OnEditCamera()
+{
+    int row = SelectedRow(m_lstCamera);
+    if (row < 0) {
+        ShowWarning(GetSafeHwnd(), "Please select camera to modify.", 0);
+        return;
+    }
+    if (!ConfirmLogin(theSetting.IsCamAuthRequired(), "Edit Camera")) return;
+
+    int number = int(m_lstCamera.GetItemData(row));
+    CString name = m_lstCamera.GetItemText(row, 2);
+    CDlgAddCam dlg(this);
+    dlg.SetEditCamera(number, name);
+    INT_PTR result;
+    {
+        OpenCameraDialog open(m_pAddCamDlg, dlg);
+        result = dlg.DoModal();
+    }
+    if (result != IDOK) return;
+
+    CAMERAINFO info = dlg.m_editedCamera;
+    if (CDlgCam* pCell = CellAt(row)) pCell->SetCameraInfo(info);
+    m_lstCamera.SetItemText(row, 2, dlg.m_strCameraName);
+    m_lstCamera.SetItemText(row, 3, dlg.m_strHost);
+    theSetting.LoadCameraList();
+    if (CDlgCam* pCell = CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
+        pCell->SetCameraInfo(info);
+        // An edited camera runs afterwards, whether or not it ran before.
+        pCell->m_wndMonitor.Restart(TRUE);
+    }
+}
+
+void CQuelmarkDlg::OnStartCamera()
+{
+    int row = SelectedRow(m_lstCamera);
+    if (row < 0 || row >= theSetting.m_arrCamera.GetSize()) return;
+    CAMERAINFO info = theSetting.m_arrCamera[row];
+    if (CDlgCam* pCell = CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
+        pCell->SetCameraInfo(info);
+        pCell->m_wndMonitor.Restart(TRUE);
+    }
+}
+
+void CQuelmarkDlg::OnStopCamera()
+{
+    int row = SelectedRow(m_lstCamera);
+    if (row < 0 || row >= theSetting.m_arrCamera.GetSize()) return;
+    CAMERAINFO info = theSetting.m_arrCamera[row];
+    if (CDlgCam* pCell = CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
+        pCell->SetCameraInfo(info);
+        pCell->m_wndMonitor.Restart(FALSE);
+    }
+}
+
+void CQuelmarkDlg::UpdateCameraButtons()
+{
+    BOOL bSelected = SelectedRow(m_lstCamera) >= 0;
+    if (CWnd* pEdit = GetDlgItem(IDC_BTN_EDIT_CAMERA)) pEdit->EnableWindow(bSelected);
+    if (CWnd* pDelete = GetDlgItem(IDC_BTN_DELETE_CAMERA)) pDelete->EnableWindow(bSelected);
+}
 
 void CQuelmarkDlg::OnListSelChange(NMHDR*, LRESULT* pResult)
 {
+    UpdateCameraButtons();
     if (pResult) *pResult = 0;
 }
 
 void CQuelmarkDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
 {
+    OnEditCamera();
     if (pResult) *pResult = 0;
 }
 
 void CQuelmarkDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     if (pResult) *pResult = 0;
+    if (SelectedRow(m_lstCamera) < 0) return;
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_LIST_MENU)) return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup) return;
+    CPoint pt;
+    GetCursorPos(&pt);
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
 }

@@ -1,0 +1,457 @@
+#include "ui/dialogs/DlgAddCam.h"
+
+#include <sys/stat.h>
+
+#include "platform/core/CArray.h"
+#include "platform/ui/Shell.h"
+#include "store/InterfaceSetting.h"
+#include "ui/Warning.h"
+#include "ui/dialogs/DlgFindOnvif.h"
+
+namespace {
+
+constexpr int IDD_ADD_CAM = 129;
+constexpr int IDC_SEARCH_CAMERA = 1006;
+constexpr int IDC_TEST_CAMERA = 1007;
+constexpr int IDC_FPS = 1008;
+constexpr int IDC_IMAGES_PER_SEC = 1009;
+constexpr int IDC_IMAGE_FOLDER = 1010;
+constexpr int IDC_BROWSE_FOLDER = 1011;
+constexpr int IDC_SAVE_ON_MOTION = 1012;
+constexpr int IDC_CAMERA_NO = 1016;
+constexpr int IDC_DELETE_DAYS = 1017;
+constexpr int IDC_LOGIN_ID = 1033;
+constexpr int IDC_LOGIN_PASSWORD = 1034;
+constexpr int IDC_HOST = 1036;
+constexpr int IDC_MODEL = 1039;
+constexpr int IDC_PREVIEW = 1055;
+constexpr int IDC_RESOLUTION = 1068;
+constexpr int IDC_CAMERA_NAME = 1071;
+constexpr int IDC_SENSITIVITY = 1072;
+constexpr int IDC_PORT = 1076;
+constexpr int IDC_CHANNEL = 1077;
+constexpr int IDC_STREAM = 1078;
+constexpr int IDC_CUSTOM = 1079;
+constexpr int IDC_SENSITIVITY_VALUE = 1085;
+constexpr int IDC_PORT_LABEL = 1070;
+constexpr int IDC_CHANNEL_LABEL = 1073;
+constexpr int IDC_STREAM_LABEL = 1074;
+constexpr int IDC_CUSTOM_LABEL = 1075;
+
+constexpr int kCameraCount = 9;
+constexpr int kDefaultPort = 554;
+constexpr int kDefaultSliderPos = 40;
+constexpr int kMaxBrowsedFolder = 250;
+constexpr int kFolderTreeLimit = 255;
+
+// Each address-template token and the label and field it brings up.
+struct TokenFields {
+    const char* token;
+    int label;
+    int field;
+};
+constexpr TokenFields kTokenFields[] = {
+    {"{%port}", IDC_PORT_LABEL, IDC_PORT},
+    {"{%ch}", IDC_CHANNEL_LABEL, IDC_CHANNEL},
+    {"{%st}", IDC_STREAM_LABEL, IDC_STREAM},
+    {"{%cust}", IDC_CUSTOM_LABEL, IDC_CUSTOM},
+};
+
+// Longest texts the record fields hold.
+constexpr int kMaxName = sizeof(CAMERAINFO::szCameraName) - 1;
+constexpr int kMaxHost = sizeof(CAMERAINFO::szHost) - 1;
+constexpr int kMaxLoginId = sizeof(CAMERAINFO::szLoginId) - 1;
+constexpr int kMaxPassword = sizeof(CAMERAINFO::szPassword) - 1;
+constexpr int kMaxModel = sizeof(CAMERAINFO::szModel) - 1;
+constexpr int kMaxFolder = sizeof(CAMERAINFO::szImageFolder) - 1;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+} // namespace
+
+CDlgAddCam::CDlgAddCam(CWnd* pParent) : CDialog(IDD_ADD_CAM, pParent) {}
+
+CDlgAddCam::~CDlgAddCam() = default;
+
+void CDlgAddCam::SetEditCamera(int nCameraNo, const CString& strCameraName)
+{
+    m_nCameraNo = nCameraNo;
+    m_strCameraName = strCameraName;
+}
+
+void CDlgAddCam::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_CAMERA_NO, m_cboCameraNo);
+    DDX_Control(pDX, IDC_RESOLUTION, m_cboResolution);
+    DDX_Control(pDX, IDC_MODEL, m_cboModel);
+    DDX_Control(pDX, IDC_SENSITIVITY, m_sliderSensitivity);
+    DDX_Text(pDX, IDC_CAMERA_NAME, m_strCameraName);
+    DDX_Text(pDX, IDC_HOST, m_strHost);
+    DDX_Text(pDX, IDC_LOGIN_ID, m_strLoginId);
+    DDX_Text(pDX, IDC_LOGIN_PASSWORD, m_strLoginPassword);
+    DDX_Text(pDX, IDC_IMAGE_FOLDER, m_strImageFolder);
+    DDX_Text(pDX, IDC_CHANNEL, m_nChannel);
+    DDX_Text(pDX, IDC_STREAM, m_nStream);
+    DDX_Text(pDX, IDC_CUSTOM, m_nCustom);
+    DDX_Text(pDX, IDC_PORT, m_nPort);
+    DDX_Text(pDX, IDC_FPS, m_nFps);
+    DDX_Text(pDX, IDC_IMAGES_PER_SEC, m_nImagesPerSec);
+    DDX_Text(pDX, IDC_DELETE_DAYS, m_nDeleteDays);
+    DDX_Radio(pDX, IDC_SAVE_ON_MOTION, m_nSaveMode);
+}
+
+BOOL CDlgAddCam::OnInitDialog()
+{
+    // The key of the edited record, before the data exchange overwrites the name.
+    m_nEditCameraNo = m_nCameraNo;
+    m_strEditCameraName = m_strCameraName;
+
+    CDialog::OnInitDialog();
+
+    m_cboResolution.InsertString(0, "720p (1280x720)");
+    m_cboResolution.InsertString(1, "1080p (1920x1080)");
+
+    // A model with several templates is listed once.
+    for (int i = 0; i < theSetting.m_arrModel.GetSize(); ++i) {
+        const char* name = theSetting.m_arrModel[i].szModel;
+        bool listed = false;
+        for (int k = 0; k < m_cboModel.GetCount() && !listed; ++k) {
+            CString item;
+            m_cboModel.GetLBText(k, item);
+            listed = item == name;
+        }
+        if (!listed) m_cboModel.InsertString(m_cboModel.GetCount(), name);
+    }
+
+    m_sliderSensitivity.SetRange(1, 100, FALSE);
+    m_sliderSensitivity.SetPos(kDefaultSliderPos);
+    m_sliderSensitivity.SetPosCallback(SensitivityCallback, this, IDC_SENSITIVITY);
+
+    for (int i = 0; i < kCameraCount; ++i) {
+        CString item;
+        item.Format("Camera (%d)", i + 1);
+        m_cboCameraNo.InsertString(i, item);
+    }
+
+    if (m_nCameraNo < 0) {
+        m_sliderSensitivity.SetPos(kDefaultSliderPos);
+        m_cboCameraNo.EnableWindow(TRUE);
+        m_cboCameraNo.SetCurSel(-1);
+        SetWindowText("Add Camera");
+    } else {
+        m_cboCameraNo.SetCurSel(m_nCameraNo < kCameraCount ? m_nCameraNo : -1);
+        m_cboCameraNo.EnableWindow(FALSE);
+        SetWindowText("Modify Camera");
+        CAMERAINFO info{};
+        if (theSetting.GetCameraInfo(m_nCameraNo, m_strCameraName, info)) {
+            m_strHost = info.szHost;
+            m_strLoginId = info.szLoginId;
+            m_strLoginPassword = info.szPassword;
+            m_strImageFolder = info.szImageFolder;
+            m_nPort = info.nPort > 0 ? info.nPort : kDefaultPort;
+            if (info.nChannel >= 0) m_nChannel = info.nChannel;
+            if (info.nStream >= 0) m_nStream = info.nStream;
+            if (info.nCustom >= 0) m_nCustom = info.nCustom;
+            m_nFps = info.nFps;
+            m_nImagesPerSec = info.nImagesPerSec;
+            m_nSaveMode = info.nSaveMode;
+            m_nDeleteDays = info.nDeleteDays;
+            int model = -1;
+            for (int k = 0; k < m_cboModel.GetCount() && model < 0; ++k) {
+                CString item;
+                m_cboModel.GetLBText(k, item);
+                if (item == info.szModel) model = k;
+            }
+            m_cboModel.SetCurSel(model);
+            m_sliderSensitivity.SetPos(101 - info.nSensitivity);
+            m_cboResolution.SetCurSel(info.nResolution == 1 ? 1 : 0);
+        }
+    }
+
+    // The preview covers the frame of the template.
+    if (CWnd* frame = GetDlgItem(IDC_PREVIEW)) {
+        CRect rc;
+        frame->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        m_wndPreview.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, this, IDC_PREVIEW);
+    }
+    m_wndPreview.SetPreview(TRUE);
+
+    CString value;
+    value.Format("%d", m_sliderSensitivity.GetPos());
+    SetDlgItemText(IDC_SENSITIVITY_VALUE, value);
+
+    UpdateData(FALSE);
+    OnSelchangeModel();
+    return TRUE;
+}
+
+BOOL CDlgAddCam::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = LOWORD(wParam);
+    WORD code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_SEARCH_CAMERA: OnSearchCamera(); return TRUE;
+        case IDC_TEST_CAMERA: OnTestCamera(); return TRUE;
+        case IDC_BROWSE_FOLDER: OnBrowseFolder(); return TRUE;
+        default: break;
+        }
+    }
+    if (code == CBN_SELCHANGE && id == IDC_CAMERA_NO) {
+        OnSelchangeCameraNo();
+        return TRUE;
+    }
+    if (code == CBN_SELCHANGE && id == IDC_MODEL) {
+        OnSelchangeModel();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgAddCam::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && hdr->idFrom == IDC_SENSITIVITY && hdr->code == NM_RELEASEDCAPTURE) {
+        OnReleasedCaptureSensitivity(hdr, pResult);
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CDlgAddCam::ShowControl(int nID, BOOL bShow)
+{
+    if (CWnd* c = GetDlgItem(nID)) c->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+void CDlgAddCam::ShowSearchButton(BOOL bShow)
+{
+    ShowControl(IDC_SEARCH_CAMERA, bShow);
+    if (CWnd* c = GetDlgItem(IDC_SEARCH_CAMERA)) c->EnableWindow(bShow);
+}
+
+void CDlgAddCam::ShowPortFields(BOOL bShow)
+{
+    ShowControl(IDC_PORT_LABEL, bShow);
+    ShowControl(IDC_PORT, bShow);
+}
+
+void CDlgAddCam::ShowExtraFields(BOOL bShow)
+{
+    for (const TokenFields& t : kTokenFields) {
+        if (t.field == IDC_PORT) continue;
+        ShowControl(t.label, bShow);
+        ShowControl(t.field, bShow);
+    }
+}
+
+void CDlgAddCam::SensitivityCallback(CWnd* pOwner, UINT_PTR, int nPos, BOOL)
+{
+    if (pOwner) static_cast<CDlgAddCam*>(pOwner)->ShowSensitivity(nPos);
+}
+
+void CDlgAddCam::ShowSensitivity(int nPos)
+{
+    CString text;
+    text.Format("sensitivity: %d", nPos);
+    SetDlgItemText(IDC_SENSITIVITY_VALUE, text);
+}
+
+void CDlgAddCam::OnReleasedCaptureSensitivity(NMHDR*, LRESULT* pResult)
+{
+    int pos = m_sliderSensitivity.GetPos();
+    ShowSensitivity(pos);
+    m_wndPreview.SetPreviewSensitivity(101 - pos);
+    if (pResult) *pResult = 0;
+}
+
+void CDlgAddCam::OnSelchangeModel()
+{
+    UpdateData(TRUE);
+    int sel = m_cboModel.GetCurSel();
+    if (sel < 0) return;
+    CString model;
+    m_cboModel.GetLBText(sel, model);
+    CStringArray urls;
+    theSetting.GetModelUrls(model, urls);
+    for (const TokenFields& t : kTokenFields) {
+        BOOL used = FALSE;
+        for (int i = 0; i < urls.GetSize() && !used; ++i) used = urls[i].Find(t.token) >= 0;
+        ShowControl(t.label, used);
+        ShowControl(t.field, used);
+    }
+}
+
+void CDlgAddCam::OnSelchangeCameraNo()
+{
+    UpdateData(TRUE);
+    int sel = m_cboCameraNo.GetCurSel();
+    if (sel < 0) return;
+    if (m_strCameraName.IsEmpty()) {
+        Refuse("Please type camera name.");
+    } else if (theSetting.IsCameraExist(sel, m_strCameraName)) {
+        Refuse("This port/location is already in use.");
+        m_cboCameraNo.SetCurSel(-1);
+    }
+}
+
+void CDlgAddCam::OnBrowseFolder()
+{
+    UpdateData(TRUE);
+    CString path;
+    if (!platform::BrowseForFolder(this, "Please select folder to save images.", path) || path.IsEmpty()) return;
+    if (path.GetLength() > kMaxBrowsedFolder) {
+        m_strImageFolder.Empty();
+        UpdateData(FALSE);
+        Refuse("The string length of image location can't exceed 250 up.");
+        return;
+    }
+    m_strImageFolder = path;
+    UpdateData(FALSE);
+}
+
+BOOL CDlgAddCam::Refuse(const char* pszText)
+{
+    ShowWarning(GetSafeHwnd(), pszText, 0);
+    return FALSE;
+}
+
+BOOL CDlgAddCam::CheckTextLengths(BOOL bFolder)
+{
+    // Cut texts would store another camera than the one typed.
+    if (m_strCameraName.GetLength() > kMaxName) return Refuse("The camera name can't exceed 31 characters.");
+    if (m_strHost.GetLength() > kMaxHost) return Refuse("The IP or host name can't exceed 31 characters.");
+    if (m_strLoginId.GetLength() > kMaxLoginId) return Refuse("The login id can't exceed 31 characters.");
+    if (m_strLoginPassword.GetLength() > kMaxPassword) return Refuse("The password can't exceed 63 characters.");
+    CString model;
+    if (m_cboModel.GetCurSel() >= 0) m_cboModel.GetLBText(m_cboModel.GetCurSel(), model);
+    if (model.GetLength() > kMaxModel) return Refuse("The model name can't exceed 31 characters.");
+    if (bFolder && m_strImageFolder.GetLength() > kMaxFolder)
+        return Refuse("The image location can't exceed 251 characters.");
+    return TRUE;
+}
+
+void CDlgAddCam::BuildRecord(CAMERAINFO& info)
+{
+    memset(&info, 0, sizeof info);
+    info.nCameraNo = m_cboCameraNo.GetCurSel();
+    info.nFps = m_nFps;
+    info.nImagesPerSec = m_nImagesPerSec;
+    info.nDeleteDays = m_nDeleteDays;
+    info.nSaveMode = m_nSaveMode;
+    StoreFieldText(info.szHost, m_strHost);
+    info.nChannel = m_nChannel;
+    info.nStream = m_nStream;
+    info.nCustom = m_nCustom;
+    info.nPort = m_nPort;
+    CString model;
+    int modelIndex = m_cboModel.GetCurSel();
+    if (modelIndex >= 0) m_cboModel.GetLBText(modelIndex, model);
+    StoreFieldText(info.szModel, model);
+    info.nModelIndex = modelIndex;
+    StoreFieldText(info.szCameraName, m_strCameraName);
+    StoreFieldText(info.szLoginId, m_strLoginId);
+    StoreFieldText(info.szPassword, m_strLoginPassword);
+    StoreFieldText(info.szImageFolder, m_strImageFolder);
+    info.nSensitivity = 101 - m_sliderSensitivity.GetPos();
+    info.nResolution = m_cboResolution.GetCurSel();
+}
+
+void CDlgAddCam::CreateFolderTree(const CString& strPath)
+{
+    std::string path(strPath.GetString(), static_cast<size_t>(strPath.GetLength()));
+    if (path.size() > static_cast<size_t>(kFolderTreeLimit)) path.resize(kFolderTreeLimit);
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (IsSeparator(path[i]) && path[i - 1] != ':') ::mkdir(path.substr(0, i).c_str(), 0777);
+    }
+    // A trailing separator named the last folder already; making it again would give
+    // a folder whose name ends in a backslash here.
+    if (!path.empty() && !IsSeparator(path.back())) ::mkdir(path.c_str(), 0777);
+}
+
+void CDlgAddCam::OnOK()
+{
+    // A field the exchange refused has shown its message; nothing may be stored then.
+    if (!UpdateData(TRUE)) return;
+    bool editMode = m_nEditCameraNo >= 0;
+    int number = m_cboCameraNo.GetCurSel();
+    if (m_strCameraName.IsEmpty()) { Refuse("Please type camera name."); return; }
+    if (number < 0) { Refuse("Please select camera no."); return; }
+    if (!editMode && theSetting.IsCameraExist(number, m_strCameraName)) {
+        Refuse("This port/location is already in use.");
+        return;
+    }
+    if (m_cboModel.GetCurSel() < 0) { Refuse("Please confirm onvif model."); return; }
+    if (m_cboResolution.GetCurSel() < 0) { Refuse("Please confirm image resolution."); return; }
+    if (m_strHost.IsEmpty()) { Refuse("Please type camera url."); return; }
+    if (m_strLoginId.IsEmpty()) { Refuse("Please type login id."); return; }
+    if (m_strLoginPassword.IsEmpty()) { Refuse("Please type password."); return; }
+    if (m_nFps < 0) { Refuse("Please confirm frame rate per second."); return; }
+    if (m_nImagesPerSec < 0) { Refuse("Please confirm number images per second."); return; }
+    if (m_strImageFolder.IsEmpty()) { Refuse("Please input correct full path of saved folder."); return; }
+    if (!CheckTextLengths(TRUE)) return;
+    CreateFolderTree(m_strImageFolder);
+    if (m_nSaveMode < 0) { Refuse("Please choose mode to save images."); return; }
+
+    CAMERAINFO info;
+    BuildRecord(info);
+    if (!editMode) {
+        // The store also refuses a name that differs only in case: its lookups could
+        // never reach the second record.
+        if (!theSetting.AddCamera(info)) {
+            Refuse("This port/location is already in use.");
+            return;
+        }
+    } else if (theSetting.FindCameraIndex(m_nEditCameraNo, m_strEditCameraName) < 0) {
+        Refuse("This camera is no longer stored.");
+        return;
+    } else if (!theSetting.ModifyCamera(info, m_nEditCameraNo, m_strEditCameraName)) {
+        Refuse("This port/location is already in use.");
+        return;
+    }
+    m_editedCamera = info;
+    m_nCameraNo = number;
+    EndDialog(IDOK);
+}
+
+void CDlgAddCam::OnCancel() { CDialog::OnCancel(); }
+
+void CDlgAddCam::OnTestCamera()
+{
+    if (!UpdateData(TRUE)) return;
+    if (m_strCameraName.IsEmpty()) { Refuse("Please type camera name."); return; }
+    if (m_cboCameraNo.GetCurSel() < 0) { Refuse("Please select camera no."); return; }
+    if (m_cboModel.GetCurSel() < 0) { Refuse("Please confirm onvif model."); return; }
+    if (m_strHost.IsEmpty()) { Refuse("Please type camera ip address or hostname."); return; }
+    if (m_strLoginId.IsEmpty()) { Refuse("Please type login id."); return; }
+    if (m_strLoginPassword.IsEmpty()) { Refuse("Please type password."); return; }
+    if (!CheckTextLengths(FALSE)) return;
+    if (m_nFps < 0) m_nFps = 30;
+    if (m_nImagesPerSec < 0) m_nImagesPerSec = 4;
+
+    CAMERAINFO info;
+    BuildRecord(info);
+    info.nResolution = 0;
+    if (m_wndPreview.IsStreaming()) m_wndPreview.Stop();
+    m_wndPreview.SetPreview(TRUE);
+    m_wndPreview.SetCameraInfo(info);
+    m_wndPreview.Start();
+}
+
+void CDlgAddCam::OnSearchCamera()
+{
+    ShowWindow(SW_HIDE);
+    CDlgFindOnvif dlg(nullptr);
+    if (dlg.DoModal() == IDOK) {
+        m_strLoginId = dlg.m_strUserId;
+        m_strLoginPassword = dlg.m_strUserPassword;
+        m_strHost = dlg.m_strCameraUrl;
+        // Only these three: the other fields keep what the user typed meanwhile.
+        SetDlgItemText(IDC_LOGIN_ID, m_strLoginId);
+        SetDlgItemText(IDC_LOGIN_PASSWORD, m_strLoginPassword);
+        SetDlgItemText(IDC_HOST, m_strHost);
+    }
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+}

@@ -1,0 +1,80 @@
+// The camera dialog: enters a new camera record or changes a stored one, and tries
+// the fields out in a live preview before anything is stored.
+#pragma once
+
+#include "monitor/CamMonitor.h"
+#include "platform/core/CString.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "store/Records.h"
+#include "ui/controls/SliderCtrlEx.h"
+
+class CDlgAddCam : public CDialog {
+public:
+    explicit CDlgAddCam(CWnd* pParent = nullptr);
+    ~CDlgAddCam() override;
+
+    // Puts the dialog in edit mode for the stored record with this number and name.
+    void SetEditCamera(int nCameraNo, const CString& strCameraName);
+
+    // The main window's accelerators: TRUE shows, FALSE hides.
+    void ShowSearchButton(BOOL bShow);
+    void ShowPortFields(BOOL bShow);
+    void ShowExtraFields(BOOL bShow);
+
+    static void SensitivityCallback(CWnd* pOwner, UINT_PTR nID, int nPos, BOOL bLButtonDown);
+    void ShowSensitivity(int nPos);
+
+    // Makes every folder on the way to strPath, then the path itself; failures are
+    // ignored (folders that exist, invalid paths).
+    static void CreateFolderTree(const CString& strPath);
+
+    void OnSearchCamera();
+    void OnTestCamera();
+    void OnBrowseFolder();
+    void OnSelchangeCameraNo();
+    void OnSelchangeModel();
+    void OnReleasedCaptureSensitivity(NMHDR* pNMHDR, LRESULT* pResult);
+
+    CCamMonitor m_wndPreview;
+    CComboBox m_cboCameraNo;
+    CComboBox m_cboResolution;
+    CComboBox m_cboModel;
+    CSliderCtrlEx m_sliderSensitivity;
+    CString m_strCameraName;
+    CString m_strHost;
+    CString m_strLoginId;
+    CString m_strLoginPassword;
+    CString m_strImageFolder;
+    int m_nPort = 554;
+    int m_nChannel = 0;
+    int m_nStream = 0;
+    int m_nCustom = 0;
+    int m_nFps = 30;
+    int m_nImagesPerSec = 4;
+    int m_nSaveMode = 0;
+    int m_nDeleteDays = 1;
+    int m_nCameraNo = -1;
+    CAMERAINFO m_editedCamera{};
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    // Texts longer than their record field; FALSE after showing a message.
+    BOOL CheckTextLengths(BOOL bFolder);
+    // The record as the fields stand.
+    void BuildRecord(CAMERAINFO& info);
+    BOOL Refuse(const char* pszText);
+    void ShowControl(int nID, BOOL bShow);
+
+    // The key of the stored record in edit mode, kept apart from the fields so that
+    // a renamed camera still reaches its own record.
+    int m_nEditCameraNo = -1;
+    CString m_strEditCameraName;
+};

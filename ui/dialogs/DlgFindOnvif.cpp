@@ -1,0 +1,273 @@
+#include "ui/dialogs/DlgFindOnvif.h"
+
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QPalette>
+
+#include "onvif/OnvifInterface.h"
+#include "ui/Warning.h"
+
+namespace {
+
+constexpr int IDD_FIND_ONVIF = 135;
+constexpr int IDC_DEVICE_LIST = 1051;
+constexpr int IDC_SEARCH_DEVICES = 1052;
+constexpr int IDC_SELECT_DEVICE = 1053;
+constexpr int IDC_SERVICE_ADDRESS = 1054;
+constexpr int IDC_GET_DEVICE_INFO = 1055;
+constexpr int IDC_PROFILE_TOKEN = 1056;
+constexpr int IDC_SCOPES = 1057;
+constexpr int IDC_GET_STREAM_URL = 1058;
+constexpr int IDC_CAMERA_URL = 1023;
+constexpr int IDC_USER_ID = 1033;
+constexpr int IDC_USER_PASSWORD = 1034;
+constexpr int IDC_MANUFACTURER = 1035;
+constexpr int IDC_MODEL_NAME = 1036;
+
+// The requests block the dialog for up to ten seconds; the wait cursor shows it is busy.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+COLORREF WindowColour()
+{
+    QColor c = QApplication::palette().color(QPalette::Base);
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+// Every result comes back as its base type; the record is deleted through its own type.
+template <typename Record>
+std::unique_ptr<Record> Take(CBaseRetInfo* p)
+{
+    return std::unique_ptr<Record>(static_cast<Record*>(p));
+}
+
+std::string Std(const CString& s) { return std::string(s.GetString(), static_cast<size_t>(s.GetLength())); }
+
+} // namespace
+
+CDlgFindOnvif::CDlgFindOnvif(CWnd* pParent) : CDialog(IDD_FIND_ONVIF, pParent) {}
+
+CDlgFindOnvif::~CDlgFindOnvif()
+{
+    // The rows' devices must go while the list still exists.
+    if (GetSafeHwnd()) DestroyWindow();
+}
+
+void CDlgFindOnvif::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SERVICE_ADDRESS, m_cboServiceAddress);
+    DDX_Control(pDX, IDC_PROFILE_TOKEN, m_cboProfileToken);
+    DDX_Control(pDX, IDC_DEVICE_LIST, m_lstDevices);
+    DDX_Control(pDX, IDC_SCOPES, m_lstScopes);
+    DDX_Text(pDX, IDC_USER_ID, m_strUserId);
+    DDX_Text(pDX, IDC_USER_PASSWORD, m_strUserPassword);
+    DDX_Text(pDX, IDC_MANUFACTURER, m_strManufacturer);
+    DDX_Text(pDX, IDC_MODEL_NAME, m_strModelName);
+    DDX_Text(pDX, IDC_CAMERA_URL, m_strCameraUrl);
+}
+
+BOOL CDlgFindOnvif::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // A 1 x 20 image list gives the rows their height; the rows show no image.
+    m_imageList.Create(1, 20, ILC_COLOR32 | ILC_MASK, 0, 0);
+    m_imageList.SetBkColor(WindowColour());
+    CRect rc;
+    m_lstDevices.GetClientRect(&rc);
+    m_lstDevices.InsertColumn(0, "Found Camera Devices", LVCFMT_CENTER, rc.Width() - 30);
+    m_lstDevices.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
+    m_lstDevices.SetImageList(&m_imageList, LVSIL_SMALL);
+    return TRUE;
+}
+
+BOOL CDlgFindOnvif::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDC_SEARCH_DEVICES: OnSearchDevices(); return TRUE;
+        case IDC_SELECT_DEVICE: OnSelectDevice(); return TRUE;
+        case IDC_GET_DEVICE_INFO: OnGetDeviceInfo(); return TRUE;
+        case IDC_GET_STREAM_URL: OnGetStreamUrl(); return TRUE;
+        default: break;
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgFindOnvif::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && hdr->idFrom == IDC_DEVICE_LIST && hdr->code == NM_DBLCLK) {
+        OnDblclkDeviceList();
+        *pResult = 0;
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CDlgFindOnvif::OnDestroy()
+{
+    DeleteAllDevices();
+    CDialog::OnDestroy();
+}
+
+void CDlgFindOnvif::OnOK()
+{
+    UpdateData(TRUE);
+    EndDialog(IDOK);
+}
+
+CBaseSoapSecurityInfo* CDlgFindOnvif::MakeSecurityInfo()
+{
+    if (m_strUserId.IsEmpty() || m_strUserPassword.IsEmpty()) return nullptr;
+    auto* info = new CBaseSoapSecurityInfo();
+    info->SetUser(Std(m_strUserId));
+    info->SetPassword(Std(m_strUserPassword));
+    return info;
+}
+
+BOOL CDlgFindOnvif::CheckResult(const CBaseRetInfo* pResult)
+{
+    if (GetAppTools()->IsSuccess(pResult->GetCode())) return TRUE;
+    ShowWarning(GetSafeHwnd(), pResult->GetMsg().c_str(), 0);
+    return FALSE;
+}
+
+void CDlgFindOnvif::DeleteAllDevices()
+{
+    if (!m_lstDevices.GetSafeHwnd()) return;
+    for (int i = 0; i < m_lstDevices.GetItemCount(); ++i) {
+        delete reinterpret_cast<CDevice*>(m_lstDevices.GetItemData(i));
+        m_lstDevices.SetItemData(i, 0);
+    }
+    m_lstDevices.DeleteAllItems();
+}
+
+void CDlgFindOnvif::ClearStreamUrl()
+{
+    m_cboProfileToken.ResetContent();
+    m_strCameraUrl.Empty();
+    UpdateData(FALSE);
+}
+
+void CDlgFindOnvif::ClearDeviceInfo()
+{
+    m_strManufacturer.Empty();
+    m_strModelName.Empty();
+    ClearStreamUrl();
+}
+
+void CDlgFindOnvif::ClearAll()
+{
+    m_cboServiceAddress.ResetContent();
+    m_lstScopes.ResetContent();
+    m_strUserId.Empty();
+    m_strUserPassword.Empty();
+    ClearDeviceInfo();
+}
+
+void CDlgFindOnvif::OnSearchDevices()
+{
+    WaitCursor wait;
+    std::unique_ptr<ISearchDevice> search(GetFactory()->CreateSearchDevice());
+    std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
+    auto result = Take<CDeviceListRetInfo>(search->SearchDevice(security.get()));
+    if (!CheckResult(result.get())) return;
+
+    DeleteAllDevices();
+    ClearAll();
+    IList<CDevice>* devices = result->GetDeviceList();
+    for (int i = 0; i < devices->GetCount(); ++i) {
+        const CDevice* found = devices->GetAt(i);
+        if (!found) continue;
+        auto* copy = new CDevice();
+        *copy = *found;
+        int row = m_lstDevices.InsertItem(i, copy->GetFirstXAddr().c_str());
+        if (row < 0) {
+            delete copy;
+            continue;
+        }
+        m_lstDevices.SetItemData(row, reinterpret_cast<DWORD_PTR>(copy));
+    }
+}
+
+BOOL CDlgFindOnvif::ShowSelectedDevice()
+{
+    POSITION pos = m_lstDevices.GetFirstSelectedItemPosition();
+    int row = pos ? m_lstDevices.GetNextSelectedItem(pos) : -1;
+    if (row < 0) return FALSE;
+    ClearAll();
+    if (const auto* device = reinterpret_cast<const CDevice*>(m_lstDevices.GetItemData(row))) {
+        for (const std::string& address : device->GetXAddrs()) m_cboServiceAddress.AddString(address.c_str());
+        if (m_cboServiceAddress.GetCount() > 0) m_cboServiceAddress.SetCurSel(0);
+        for (const std::string& scope : device->GetScopeList()) m_lstScopes.AddString(scope.c_str());
+    }
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDlgFindOnvif::OnSelectDevice()
+{
+    if (!ShowSelectedDevice()) ShowWarning(GetSafeHwnd(), "Please select any a device.", 0);
+}
+
+void CDlgFindOnvif::OnDblclkDeviceList() { ShowSelectedDevice(); }
+
+CString CDlgFindOnvif::GetMediaServiceAddress()
+{
+    std::unique_ptr<IGetServices> request(GetFactory()->CreateGetServices());
+    std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
+    CString address;
+    m_cboServiceAddress.GetWindowText(address);
+    auto result = Take<CStringMapRetInfo>(request->GetServices(Std(address), security.get()));
+    if (!CheckResult(result.get())) return CString();
+    return CString(result->GetValue("media").c_str());
+}
+
+void CDlgFindOnvif::OnGetDeviceInfo()
+{
+    UpdateData(TRUE);
+    WaitCursor wait;
+    std::unique_ptr<IGetDeviceInformation> infoRequest(GetFactory()->CreateGetDeviceInformation());
+    std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
+    CString address;
+    m_cboServiceAddress.GetWindowText(address);
+    auto info = Take<CStringMapRetInfo>(infoRequest->GetDeviceInformation(Std(address), security.get()));
+    if (!CheckResult(info.get())) return;
+
+    ClearDeviceInfo();
+    m_strManufacturer = info->GetValue("Manufacturer").c_str();
+    m_strModelName = info->GetValue("Model").c_str();
+
+    std::unique_ptr<IGetMediaProfiles> profilesRequest(GetFactory()->CreateGetMediaProfiles());
+    CString media = GetMediaServiceAddress();
+    auto profiles = Take<CStringListRetInfo>(profilesRequest->GetMediaProfiles(Std(media), security.get()));
+    if (!CheckResult(profiles.get())) return;
+
+    for (const std::string& token : profiles->GetStringList()) m_cboProfileToken.AddString(token.c_str());
+    if (m_cboProfileToken.GetCount() > 0) m_cboProfileToken.SetCurSel(0);
+    UpdateData(FALSE);
+}
+
+void CDlgFindOnvif::OnGetStreamUrl()
+{
+    UpdateData(TRUE);
+    WaitCursor wait;
+    CString media = GetMediaServiceAddress();
+    CString token;
+    m_cboProfileToken.GetWindowText(token);
+    std::unique_ptr<IGetStreamUrl> request(GetFactory()->CreateGetStreamUrl());
+    std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
+    auto result = Take<CStringRetInfo>(request->GetStreamUrl(Std(media), Std(token), security.get()));
+    if (!CheckResult(result.get())) return;
+    m_strCameraUrl = result->GetStringValue().c_str();
+    UpdateData(FALSE);
+}

@@ -1,0 +1,56 @@
+// The ONVIF search dialog: finds devices by WS-Discovery, shows a device's service
+// addresses and scopes, asks it for its information, profiles and a stream address.
+#pragma once
+
+#include "platform/core/CString.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ListCtrl.h"
+
+class CBaseRetInfo;
+class CBaseSoapSecurityInfo;
+
+class CDlgFindOnvif : public CDialog {
+public:
+    explicit CDlgFindOnvif(CWnd* pParent = nullptr);
+    ~CDlgFindOnvif() override;
+
+    CComboBox m_cboServiceAddress;
+    CComboBox m_cboProfileToken;
+    CListBox m_lstScopes;
+    CListCtrl m_lstDevices;
+    CString m_strUserId;
+    CString m_strUserPassword;
+    CString m_strManufacturer;
+    CString m_strModelName;
+    CString m_strCameraUrl;
+    CImageList m_imageList;
+
+    void OnSearchDevices();
+    void OnSelectDevice();
+    void OnGetDeviceInfo();
+    void OnGetStreamUrl();
+    void OnDblclkDeviceList();
+
+    // A new record for the requests, or nullptr when the user id or password is empty.
+    CBaseSoapSecurityInfo* MakeSecurityInfo();
+    // Shows the record's message when it reports a failure; TRUE on success.
+    BOOL CheckResult(const CBaseRetInfo* pResult);
+    CString GetMediaServiceAddress();
+    void DeleteAllDevices();
+    void ClearStreamUrl();
+    void ClearDeviceInfo();
+    void ClearAll();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnDestroy() override;
+
+private:
+    // Shows the device of the selected row; FALSE when no row is selected.
+    BOOL ShowSelectedDevice();
+};
