@@ -55,11 +55,12 @@ public:
     void Restart(int bStart);
 
     // For owners and tests: the status code, whether Start's thread is held (cleared by
-    // Stop), how many capture threads of this monitor are running right now, and a copy
-    // of the record as the capture thread sees it.
+    // Stop), how many capture threads of this monitor are running right now, the preview
+    // sensitivity, and a copy of the record as the capture thread sees it.
     int GetStatus() const { return m_nStatus.load(); }
     BOOL HasThread() const { return m_hThread != nullptr; }
     int GetRunningThreads() const { return m_nRunning.load(); }
+    int GetPreviewSensitivity() const { return m_nPreviewSensitivity.load(); }
     CAMERAINFO GetCameraInfo() const;
 
     static unsigned CaptureThreadProc(void* pParam);
