@@ -14,8 +14,11 @@ cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
 for san in address thread; do
+  # The ONVIF client has no threads of its own; it runs under the address sanitizer only.
+  with_onvif=OFF
+  [ "$san" = address ] && with_onvif=ON
   cmake -S . -B "build-$san" -G Ninja -DNORVANTA_TESTS=ON -DNORVANTA_CORE_ONLY=ON \
-        -DNORVANTA_SANITIZE=$san -DCMAKE_BUILD_TYPE=Debug
+        -DNORVANTA_CORE_WITH_ONVIF=$with_onvif -DNORVANTA_SANITIZE=$san -DCMAKE_BUILD_TYPE=Debug
   cmake --build "build-$san" -j "$JOBS"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
