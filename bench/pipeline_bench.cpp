@@ -39,7 +39,8 @@ void BM_Pass(benchmark::State& state)
     for (auto _ : state) {
         frames[++i & 1].copyTo(frame); // stands in for the decoder's retrieve
         pipeline.Process(frame, sensitivity);
-        const cv::Mat& shown = pipeline.Annotated();
+        pipeline.DrawOutlines();
+        const cv::Mat& shown = pipeline.Frame();
         display.CreateFromArray(shown.data, DWORD(shown.cols), DWORD(shown.rows), 24, DWORD(shown.step), true);
         benchmark::DoNotOptimize(pipeline.HasMotion());
     }

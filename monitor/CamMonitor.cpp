@@ -337,7 +337,22 @@ void CCamMonitor::GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& opened)
         int s = m_bPreview ? m_nPreviewSensitivity.load() : info.nSensitivity;
         if (!g.pipeline.Process(g.frame, s)) continue; // reference only
 
-        const cv::Mat& shown = g.pipeline.Annotated();
+        // The snapshot keeps the frame without outlines: it is copied into the snapshot
+        // image before they are drawn, which spares a copy of the whole frame.
+        DWORD now = GetTickCount();
+        bool due = !m_bPreview && IsSnapshotDue(now, g.clock, g.period);
+        bool taken = false;
+        if (due && (info.nSaveMode != 0 || g.pipeline.HasMotion())) {
+            const cv::Mat& clean = g.pipeline.Frame();
+            try {
+                taken = g.work.CreateFromArray(clean.data, DWORD(clean.cols), DWORD(clean.rows), 24,
+                                               DWORD(clean.step), true);
+            } catch (...) {
+            }
+        }
+        g.pipeline.DrawOutlines();
+
+        const cv::Mat& shown = g.pipeline.Frame();
         bool converted;
         {
             CSingleLock lock(&m_mutex, TRUE);
@@ -346,19 +361,14 @@ void CCamMonitor::GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& opened)
         }
         // The snapshot works on the thread's own image and file, so painting need not
         // wait for its encoding or upload.
-        if (converted && !m_bPreview) CheckSnapshot(g, info);
+        if (converted && due) {
+            if (taken) SaveSnapshot(g, info);
+            g.clock = now;
+        }
 
         if (!Pause(40)) return;
         InvalidateFromAnyThread();
     }
-}
-
-void CCamMonitor::CheckSnapshot(GrabState& g, const CAMERAINFO& info)
-{
-    DWORD now = GetTickCount();
-    if (!IsSnapshotDue(now, g.clock, g.period)) return;
-    if (info.nSaveMode != 0 || g.pipeline.HasMotion()) SaveSnapshot(g, info);
-    g.clock = now;
 }
 
 void CCamMonitor::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
@@ -371,11 +381,7 @@ void CCamMonitor::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
     if (name.IsEmpty() || folder.IsEmpty()) return;
     CString path = JoinPath(folder, name);
     try {
-        const cv::Mat& clean = g.pipeline.Clean();
-        if (g.work.CreateFromArray(clean.data, DWORD(clean.cols), DWORD(clean.rows), 24, DWORD(clean.step),
-                                   true) &&
-            g.work.Save(path, CXIMAGE_FORMAT_JPG) && theSetting.IsFtpEnabled())
-            UploadFile(path, name);
+        if (g.work.Save(path, CXIMAGE_FORMAT_JPG) && theSetting.IsFtpEnabled()) UploadFile(path, name);
     } catch (...) {
         // A failed snapshot is dropped; the camera keeps streaming.
     }

@@ -88,7 +88,7 @@ private:
     void CloseFtp();
     bool OpenStream(cv::VideoCapture& cap, const CString& url);
     void GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& info);
-    void CheckSnapshot(GrabState& g, const CAMERAINFO& info);
+    // Saves the snapshot image (taken in the pass) and uploads it.
     void SaveSnapshot(GrabState& g, const CAMERAINFO& info);
     void WriteRetentionStamp();
 

@@ -37,31 +37,29 @@ void CFramePipeline::Reset(int framesPerPass, cv::Size processingSize)
     m_nFramesPerPass = framesPerPass > 0 ? framesPerPass : 30;
     m_size = processingSize;
     m_nPass = 0;
-    m_bDrawn = false;
     m_contours.clear();
 }
 
 bool CFramePipeline::Process(cv::Mat& frame, int sensitivity)
 {
     const int s = ClampSensitivity(sensitivity);
-    m_bDrawn = false;
 
     if (frame.size() == m_size) {
         // Scaling to the same size is a plain copy; work on the frame itself.
-        m_annotated = frame;
+        m_scaledView = frame;
     } else {
         cv::resize(frame, m_scaled, cv::Size(), double(m_size.width) / frame.cols,
                    double(m_size.height) / frame.rows, cv::INTER_LINEAR);
-        m_annotated = m_scaled;
+        m_scaledView = m_scaled;
     }
 
-    cv::cvtColor(m_annotated, m_grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(m_scaledView, m_grey, cv::COLOR_BGR2GRAY);
     const int k = BlurKernelSide(m_size.height, s);
-    cv::GaussianBlur(m_grey, m_blurred, cv::Size(k, k), 0, 0, cv::BORDER_DEFAULT);
+    cv::GaussianBlur(m_grey, m_grey, cv::Size(k, k), 0, 0, cv::BORDER_DEFAULT);
 
     if (m_nPass == 0) {
         m_nPass = 1;
-        std::swap(m_reference, m_blurred);
+        std::swap(m_reference, m_grey);
         m_contours.clear();
         return false;
     }
@@ -69,7 +67,7 @@ bool CFramePipeline::Process(cv::Mat& frame, int sensitivity)
     const bool renew = m_nPass % m_nFramesPerPass == 0;
     if (renew) {
         m_nPass = 0;
-        std::swap(m_reference, m_blurred);
+        std::swap(m_reference, m_grey);
     }
     ++m_nPass;
 
@@ -79,28 +77,28 @@ bool CFramePipeline::Process(cv::Mat& frame, int sensitivity)
         return true;
     }
 
-    cv::absdiff(m_reference, m_blurred, m_diff);
-    cv::threshold(m_diff, m_diff, MotionThreshold(s), 255, cv::THRESH_BINARY);
-    cv::dilate(m_diff, m_diff, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT,
+    cv::Mat& diff = m_grey; // the blurred frame is not needed once compared
+    cv::absdiff(m_reference, m_grey, diff);
+    cv::threshold(diff, diff, MotionThreshold(s), 255, cv::THRESH_BINARY);
+    cv::dilate(diff, diff, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT,
                cv::morphologyDefaultBorderValue());
-    cv::findContours(m_diff, m_contours, m_hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE,
+    cv::findContours(diff, m_contours, m_hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE,
                      cv::Point(0, 0));
+    return true;
+}
 
+void CFramePipeline::DrawOutlines()
+{
     const cv::Scalar blue(255, 0, 0);
     m_polygon.resize(1);
     for (const auto& contour : m_contours) {
         double area = cv::contourArea(contour, false);
         if (area < kMinOutlineArea || area > kMaxOutlineArea) continue;
-        if (!m_bDrawn) {
-            m_annotated.copyTo(m_clean); // the snapshot keeps the frame without outlines
-            m_bDrawn = true;
-        }
         cv::approxPolyDP(contour, m_polygon[0], 3.0, true);
         cv::Rect r = cv::boundingRect(m_polygon[0]);
-        cv::drawContours(m_annotated, m_polygon, 0, blue, 1, cv::LINE_8, cv::noArray(), 0,
+        cv::drawContours(m_scaledView, m_polygon, 0, blue, 1, cv::LINE_8, cv::noArray(), 0,
                          cv::Point());
-        cv::rectangle(m_annotated, cv::Point(r.x, r.y), cv::Point(r.x + r.width, r.y + r.height),
+        cv::rectangle(m_scaledView, cv::Point(r.x, r.y), cv::Point(r.x + r.width, r.y + r.height),
                       blue, 2, cv::LINE_8, 0);
     }
-    return true;
 }

@@ -29,15 +29,15 @@ public:
     // framesPerPass is n, the period (in passes) of the reference renewal.
     void Reset(int framesPerPass, cv::Size processingSize);
 
-    // One pass over a decoded frame (BGR, 8 bit). The frame may be written to (it can
-    // become the annotated picture). Returns false when the pass only took the
-    // reference: nothing to show and no snapshot to check.
+    // One pass over a decoded frame (BGR, 8 bit): scaling and motion detection. The
+    // frame may be written to (it can become the scaled picture). Returns false when the
+    // pass only took the reference: nothing to show and no snapshot to check.
     bool Process(cv::Mat& frame, int sensitivity);
 
-    // Valid after a pass that returned true, until the next pass.
-    const cv::Mat& Annotated() const { return m_annotated; }
-    // The scaled frame before the outlines were drawn.
-    const cv::Mat& Clean() const { return m_bDrawn ? m_clean : m_annotated; }
+    // The scaled frame of the last pass: without outlines until DrawOutlines, which
+    // draws them into it (so a snapshot can be taken first without another copy).
+    const cv::Mat& Frame() const { return m_scaledView; }
+    void DrawOutlines();
     // Motion: at least one contour of any area.
     bool HasMotion() const { return !m_contours.empty(); }
     const std::vector<std::vector<cv::Point>>& Contours() const { return m_contours; }
@@ -46,16 +46,12 @@ private:
     int m_nFramesPerPass = 30;
     cv::Size m_size{1280, 720};
     int m_nPass = 0; // j: 0 right after the stream opened
-    bool m_bDrawn = false;
 
     // Buffers reused from pass to pass.
     cv::Mat m_scaled;
-    cv::Mat m_annotated; // header onto the scaled frame (the caller's frame or m_scaled)
-    cv::Mat m_clean;
-    cv::Mat m_grey;
-    cv::Mat m_blurred;
+    cv::Mat m_scaledView; // the scaled frame: the caller's frame or m_scaled
+    cv::Mat m_grey;       // grey, then blurred, then the difference
     cv::Mat m_reference;
-    cv::Mat m_diff;
     std::vector<std::vector<cv::Point>> m_contours;
     std::vector<cv::Vec4i> m_hierarchy;
     std::vector<std::vector<cv::Point>> m_polygon; // one polygon, for drawContours

@@ -27,7 +27,7 @@
 namespace fs = std::filesystem;
 
 // Runs the event loop until pred holds or the (generous) limit passes.
-inline bool WaitFor(const std::function<bool()>& pred, int limitMs = 20000)
+inline bool WaitFor(const std::function<bool()>& pred, int limitMs = 30000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!pred()) {

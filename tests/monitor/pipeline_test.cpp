@@ -124,9 +124,10 @@ TEST(Pipeline, PassMatchesOpenCvStepByStep)
         ASSERT_TRUE(p.Process(fb, c.s));
         EXPECT_EQ(p.HasMotion(), want.motion);
         EXPECT_EQ(p.Contours(), want.contours);
-        EXPECT_TRUE(SameImage(p.Annotated(), want.annotated));
-        EXPECT_TRUE(SameImage(p.Clean(), want.clean));
-        EXPECT_EQ(p.Annotated().size(), size);
+        EXPECT_TRUE(SameImage(p.Frame(), want.clean));
+        p.DrawOutlines();
+        EXPECT_TRUE(SameImage(p.Frame(), want.annotated));
+        EXPECT_EQ(p.Frame().size(), size);
     }
 }
 
@@ -143,12 +144,13 @@ TEST(Pipeline, SpeckAndFloodCountAsMotionWithoutOutline)
         p.Process(a, 1);
         cv::Mat shown = b.clone();
         ASSERT_TRUE(p.Process(shown, 1));
+        p.DrawOutlines();
         EXPECT_TRUE(p.HasMotion()) << flood;
         for (const auto& c : p.Contours()) {
             double area = cv::contourArea(c);
             EXPECT_TRUE(area < 200 || area > 50000) << area;
         }
-        EXPECT_TRUE(SameImage(p.Annotated(), b)) << "nothing outlined, flood " << flood;
+        EXPECT_TRUE(SameImage(p.Frame(), b)) << "nothing outlined, flood " << flood;
     }
 }
 
