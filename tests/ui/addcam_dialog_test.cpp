@@ -1,0 +1,532 @@
+// The camera dialog driven as a user would: typing, choosing and clicking, with the
+// records checked byte for byte in "Camera.dat".
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include "common/TempDir.h"
+#include "platform/core/AppContext.h"
+#include "platform/ui/Shell.h"
+#include "store/InterfaceSetting.h"
+#include "ui/WarningRecorder.h"
+#include "ui/dialogs/DlgAddCam.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Controls of the camera dialog.
+enum {
+    kSearch = 1006, kTest = 1007, kFps = 1008, kImages = 1009, kFolder = 1010, kBrowse = 1011,
+    kOnMotion = 1012, kAlways = 1013, kNumber = 1016, kDays = 1017, kLogin = 1033, kPassword = 1034,
+    kHost = 1036, kModel = 1039, kResolution = 1068, kName = 1071, kSlider = 1072, kPort = 1076,
+    kChannel = 1077, kStream = 1078, kCustom = 1079, kPortLabel = 1070, kSensitivity = 1085,
+};
+
+class AddCamTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetAppDir(m_dir.dir().c_str());
+        theSetting.m_arrCamera.RemoveAll();
+        theSetting.m_arrModel.RemoveAll();
+        memset(&theSetting.m_setting, 0, sizeof theSetting.m_setting);
+    }
+    void TearDown() override
+    {
+        platform::SetFolderPicker(nullptr);
+        theSetting.m_arrCamera.RemoveAll();
+        theSetting.m_arrModel.RemoveAll();
+    }
+
+    static void AddModel(const char* name, const char* url)
+    {
+        CAMERAMODEL m{};
+        strcpy(m.szModel, name);
+        strcpy(m.szUrl, url);
+        theSetting.AddModel(m);
+    }
+    CAMERAINFO Stored(int no, const char* name, const char* model = "Cam Model")
+    {
+        CAMERAINFO c{};
+        c.nCameraNo = no;
+        c.nFps = 25;
+        c.nImagesPerSec = 2;
+        c.nDeleteDays = 7;
+        c.nSaveMode = 0;
+        strcpy(c.szHost, "127.0.0.1");
+        c.nPort = 554;
+        strcpy(c.szModel, model);
+        strcpy(c.szCameraName, name);
+        strcpy(c.szLoginId, "admin");
+        strcpy(c.szPassword, "secret");
+        strcpy(c.szImageFolder, m_dir.file("cam").c_str());
+        c.nSensitivity = 40;
+        return c;
+    }
+    void Open(CDlgAddCam& dlg)
+    {
+        ASSERT_TRUE(dlg.Create(129, nullptr));
+        dlg.ShowWindow(SW_SHOW);
+        QApplication::processEvents();
+    }
+
+    template <typename W>
+    static W* Get(CDlgAddCam& dlg, int id)
+    {
+        CWnd* c = dlg.GetDlgItem(id);
+        return c ? qobject_cast<W*>(c->GetWidget()) : nullptr;
+    }
+    static void Type(CDlgAddCam& dlg, int id, const std::string& text)
+    {
+        QLineEdit* e = Get<QLineEdit>(dlg, id);
+        ASSERT_NE(e, nullptr) << id;
+        e->clear();
+        QTest::keyClicks(e, QString::fromStdString(text));
+    }
+    static void Choose(CDlgAddCam& dlg, int id, int index)
+    {
+        QComboBox* c = Get<QComboBox>(dlg, id);
+        ASSERT_NE(c, nullptr) << id;
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+    static void Click(CDlgAddCam& dlg, int id)
+    {
+        QAbstractButton* b = Get<QAbstractButton>(dlg, id);
+        ASSERT_NE(b, nullptr) << id;
+        // Near the left edge: a radio button only takes clicks on its mark and text.
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
+    }
+    static bool Shown(CDlgAddCam& dlg, int id) { return Get<QWidget>(dlg, id)->isVisible(); }
+
+    // Every field filled with a valid value, for the tests of one refusal.
+    void FillValid(CDlgAddCam& dlg, const char* name = "Porch", int number = 4)
+    {
+        Type(dlg, kName, name);
+        Choose(dlg, kNumber, number);
+        Choose(dlg, kModel, 0);
+        Choose(dlg, kResolution, 0);
+        Type(dlg, kHost, "127.0.0.1");
+        Type(dlg, kLogin, "admin");
+        Type(dlg, kPassword, "secret");
+        Type(dlg, kFolder, m_dir.file("snaps"));
+    }
+
+    std::string CameraFile() const
+    {
+        std::ifstream in(m_dir.file("Camera.dat"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string Bytes(const CAMERAINFO& c) { return std::string(reinterpret_cast<const char*>(&c), sizeof c); }
+
+    TempDir m_dir;
+    WarningRecorder m_warnings;
+};
+
+TEST_F(AddCamTest, SaveChecksEachFieldInOrderAndStoresTheExactRecord)
+{
+    AddModel("Cam Model", "rtsp://{%name}:{%password}@{%ip}:{%port}/live");
+    CAMERAINFO front = Stored(2, "Front");
+    ASSERT_TRUE(theSetting.AddCamera(front));
+    const std::string before = CameraFile();
+
+    CDlgAddCam dlg;
+    Open(dlg);
+    EXPECT_EQ(dlg.GetWidget()->windowTitle().toStdString(), "Add Camera");
+
+    struct Step {
+        std::function<void()> act;
+        const char* message;
+    };
+    const std::string folder = m_dir.file("snaps/cam3");
+    std::vector<Step> steps = {
+        {[] {}, "Please type camera name."},
+        {[&] { Type(dlg, kName, "Fron"); }, "Please select camera no."},
+        // The number is free for "Fron"; the name typed afterwards is the stored one.
+        {[&] { Choose(dlg, kNumber, 2); QTest::keyClicks(Get<QLineEdit>(dlg, kName), "t"); },
+         "This port/location is already in use."},
+        {[&] { Type(dlg, kName, "Back"); }, "Please confirm onvif model."},
+        {[&] { Choose(dlg, kModel, 0); }, "Please confirm image resolution."},
+        {[&] { Choose(dlg, kResolution, 1); }, "Please type camera url."},
+        {[&] { Type(dlg, kHost, "127.0.0.1"); }, "Please type login id."},
+        {[&] { Type(dlg, kLogin, "admin"); }, "Please type password."},
+        {[&] { Type(dlg, kPassword, "secret"); }, "Please input correct full path of saved folder."},
+        // A number field the exchange cannot read stops "Save" with its own message.
+        {[&] { Type(dlg, kFolder, folder); Type(dlg, kFps, ""); }, "Please enter an integer."},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        m_warnings.Clear();
+        steps[i].act();
+        Click(dlg, IDOK);
+        EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{steps[i].message}) << "step " << i;
+        EXPECT_TRUE(dlg.IsWindowVisible()) << "step " << i;
+        EXPECT_EQ(CameraFile(), before) << "step " << i;
+    }
+
+    // FPS 0 and 0 images per second pass; the port field of the model's template shows.
+    m_warnings.Clear();
+    EXPECT_TRUE(Shown(dlg, kPort));
+    EXPECT_FALSE(Shown(dlg, kChannel));
+    Type(dlg, kFps, "0");
+    Type(dlg, kImages, "0");
+    Type(dlg, kPort, "8554");
+    Type(dlg, kDays, "3");
+    Click(dlg, kAlways);
+    dlg.m_sliderSensitivity.SetPos(100);
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{});
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    CAMERAINFO want{};
+    want.nCameraNo = 2;
+    want.nFps = 0;
+    want.nImagesPerSec = 0;
+    want.nDeleteDays = 3;
+    want.nSaveMode = 1;
+    strcpy(want.szHost, "127.0.0.1");
+    want.nPort = 8554;
+    strcpy(want.szModel, "Cam Model");
+    want.nModelIndex = 0;
+    strcpy(want.szCameraName, "Back");
+    strcpy(want.szLoginId, "admin");
+    strcpy(want.szPassword, "secret");
+    strcpy(want.szImageFolder, folder.c_str());
+    want.nSensitivity = 1;
+    want.nResolution = 1;
+    EXPECT_EQ(CameraFile(), before + Bytes(want));
+    EXPECT_EQ(Bytes(dlg.m_editedCamera), Bytes(want));
+    EXPECT_EQ(dlg.m_nCameraNo, 2);
+    EXPECT_EQ(std::string(dlg.m_strCameraName), "Back");
+    EXPECT_EQ(std::string(dlg.m_strHost), "127.0.0.1");
+}
+
+TEST_F(AddCamTest, EditModeShowsTheStoredRecordAndReplacesIt)
+{
+    AddModel("Cam Model", "rtsp://{%ip}/live");
+    CAMERAINFO other = Stored(5, "Hall");
+    CAMERAINFO odd = Stored(5, "Garden", "Retired Model");
+    odd.nPort = 0;
+    odd.nChannel = -1;
+    odd.nStream = 3;
+    odd.nResolution = 5;
+    odd.nSaveMode = 2;
+    odd.nSensitivity = 30;
+    strcpy(odd.szImageFolder, m_dir.file("garden").c_str());
+    ASSERT_TRUE(theSetting.AddCamera(other));
+    ASSERT_TRUE(theSetting.AddCamera(odd));
+
+    CDlgAddCam dlg;
+    // Looked up without regard to case; the name given is what the name field shows.
+    dlg.SetEditCamera(5, "GARDEN");
+    Open(dlg);
+    EXPECT_EQ(dlg.GetWidget()->windowTitle().toStdString(), "Modify Camera");
+    EXPECT_EQ(Get<QComboBox>(dlg, kNumber)->currentIndex(), 5);
+    EXPECT_FALSE(Get<QComboBox>(dlg, kNumber)->isEnabled());
+    EXPECT_EQ(Get<QLineEdit>(dlg, kPort)->text(), "554");
+    EXPECT_EQ(Get<QLineEdit>(dlg, kChannel)->text(), "0");
+    EXPECT_EQ(Get<QLineEdit>(dlg, kStream)->text(), "3");
+    EXPECT_EQ(Get<QComboBox>(dlg, kModel)->currentIndex(), -1);
+    EXPECT_EQ(Get<QComboBox>(dlg, kResolution)->currentIndex(), 0);
+    EXPECT_FALSE(Get<QRadioButton>(dlg, kOnMotion)->isChecked());
+    EXPECT_FALSE(Get<QRadioButton>(dlg, kAlways)->isChecked());
+    EXPECT_EQ(dlg.m_sliderSensitivity.GetPos(), 71);
+
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please confirm onvif model."});
+
+    // The folder tree is made before the save mode is checked.
+    m_warnings.Clear();
+    Choose(dlg, kModel, 0);
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please choose mode to save images."});
+    EXPECT_TRUE(fs::is_directory(m_dir.file("garden")));
+
+    m_warnings.Clear();
+    Click(dlg, kOnMotion);
+    Click(dlg, IDOK);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_FALSE(dlg.IsWindowVisible());
+
+    CAMERAINFO want = odd;
+    strcpy(want.szCameraName, "GARDEN");
+    memset(want.szModel, 0, sizeof want.szModel);
+    strcpy(want.szModel, "Cam Model");
+    want.nModelIndex = 0;
+    want.nPort = 554;
+    want.nChannel = 0;
+    want.nResolution = 0;
+    want.nSaveMode = 0;
+    EXPECT_EQ(CameraFile(), Bytes(other) + Bytes(want));
+}
+
+TEST_F(AddCamTest, RenameInEditModeChangesOnlyThatCamera)
+{
+    AddModel("Cam Model", "rtsp://{%ip}/live");
+    CAMERAINFO gate = Stored(1, "Gate");
+    CAMERAINFO yard = Stored(1, "Yard");
+    ASSERT_TRUE(theSetting.AddCamera(gate));
+    ASSERT_TRUE(theSetting.AddCamera(yard));
+
+    {
+        CDlgAddCam dlg;
+        dlg.SetEditCamera(1, "Yard");
+        Open(dlg);
+        Type(dlg, kName, "Garage");
+        Click(dlg, IDOK);
+        EXPECT_TRUE(m_warnings.Texts().empty());
+        EXPECT_FALSE(dlg.IsWindowVisible());
+    }
+    CAMERAINFO garage = yard;
+    strcpy(garage.szCameraName, "Garage");
+    garage.nModelIndex = 0;
+    EXPECT_EQ(CameraFile(), Bytes(gate) + Bytes(garage));
+
+    // A new name that another camera of this number has (in any case) is refused.
+    CDlgAddCam dlg;
+    dlg.SetEditCamera(1, "Garage");
+    Open(dlg);
+    Type(dlg, kName, "GATE");
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"This port/location is already in use."});
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(CameraFile(), Bytes(gate) + Bytes(garage));
+}
+
+TEST_F(AddCamTest, CameraNumberAndNameClashes)
+{
+    AddModel("Cam Model", "rtsp://{%ip}/live");
+    CAMERAINFO door = Stored(3, "Door");
+    ASSERT_TRUE(theSetting.AddCamera(door));
+    const std::string before = CameraFile();
+
+    CDlgAddCam dlg;
+    Open(dlg);
+    // Choosing a number before a name asks for the name and keeps the choice.
+    Choose(dlg, kNumber, 3);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please type camera name."});
+    EXPECT_EQ(Get<QComboBox>(dlg, kNumber)->currentIndex(), 3);
+
+    m_warnings.Clear();
+    Type(dlg, kName, "Door");
+    Choose(dlg, kNumber, 3);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"This port/location is already in use."});
+    EXPECT_EQ(Get<QComboBox>(dlg, kNumber)->currentIndex(), -1);
+
+    // The same name in another case passes the list, but the store could never tell the
+    // two apart: "Save" refuses it and keeps the dialog open.
+    m_warnings.Clear();
+    FillValid(dlg, "door", 3);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"This port/location is already in use."});
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(CameraFile(), before);
+
+    // Another number is fine.
+    m_warnings.Clear();
+    Choose(dlg, kNumber, 4);
+    Click(dlg, IDOK);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(theSetting.m_arrCamera.GetSize(), 2);
+}
+
+TEST_F(AddCamTest, TextsLongerThanTheirFieldAreRefused)
+{
+    AddModel("Cam Model", "rtsp://{%ip}/live");
+    AddModel("A model name of forty characters, quite", "rtsp://{%ip}/x");
+    struct Case {
+        int field;
+        int length;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kName, 32, "The camera name can't exceed 31 characters."},
+        {kHost, 32, "The IP or host name can't exceed 31 characters."},
+        {kLogin, 32, "The login id can't exceed 31 characters."},
+        {kPassword, 64, "The password can't exceed 63 characters."},
+        {kFolder, 252, "The image location can't exceed 251 characters."},
+        {kModel, 0, "The model name can't exceed 31 characters."},
+    };
+    for (const Case& c : cases) {
+        CDlgAddCam dlg;
+        Open(dlg);
+        FillValid(dlg);
+        if (c.field == kModel) Choose(dlg, kModel, 1);
+        else if (c.field == kFolder) Type(dlg, kFolder, m_dir.file(std::string(c.length - m_dir.dir().size(), 'f')));
+        else Type(dlg, c.field, std::string(c.length, 'x'));
+        m_warnings.Clear();
+        Click(dlg, IDOK);
+        EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{c.message}) << c.field;
+        EXPECT_EQ(theSetting.m_arrCamera.GetSize(), 0) << c.field;
+        EXPECT_FALSE(fs::exists(m_dir.file("Camera.dat"))) << c.field;
+    }
+
+    // The longest texts that fit are stored whole.
+    CDlgAddCam dlg;
+    Open(dlg);
+    FillValid(dlg, std::string(31, 'n').c_str());
+    Type(dlg, kPassword, std::string(63, 'p'));
+    m_warnings.Clear();
+    Click(dlg, IDOK);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    ASSERT_EQ(theSetting.m_arrCamera.GetSize(), 1);
+    EXPECT_EQ(std::string(theSetting.m_arrCamera[0].szCameraName), std::string(31, 'n'));
+    EXPECT_EQ(std::string(theSetting.m_arrCamera[0].szPassword), std::string(63, 'p'));
+}
+
+TEST_F(AddCamTest, ModelListAndTheFieldsItsTemplatesNeed)
+{
+    AddModel("A", "rtsp://{%ip}:{%port}/x");
+    AddModel("A", "rtsp://{%ip}/ch{%ch}");
+    AddModel("a", "rtsp://{%ip}/{%cust}");
+    AddModel("B", "rtsp://{%ip}/st{%st}");
+
+    CDlgAddCam dlg;
+    Open(dlg);
+    QComboBox* models = Get<QComboBox>(dlg, kModel);
+    ASSERT_EQ(models->count(), 3);
+    EXPECT_EQ(models->itemText(0), "A");
+    EXPECT_EQ(models->itemText(1), "a");
+    EXPECT_EQ(models->itemText(2), "B");
+    for (int id : {kPort, kChannel, kStream, kCustom, kSearch}) EXPECT_FALSE(Shown(dlg, id)) << id;
+
+    // "A" gathers the templates of "A" and "a".
+    Choose(dlg, kModel, 0);
+    EXPECT_TRUE(Shown(dlg, kPort));
+    EXPECT_TRUE(Shown(dlg, kPortLabel));
+    EXPECT_TRUE(Shown(dlg, kChannel));
+    EXPECT_TRUE(Shown(dlg, kCustom));
+    EXPECT_FALSE(Shown(dlg, kStream));
+
+    Choose(dlg, kModel, 2);
+    EXPECT_FALSE(Shown(dlg, kPort));
+    EXPECT_TRUE(Shown(dlg, kStream));
+
+    // The accelerators' operations, until the next model change.
+    dlg.ShowPortFields(TRUE);
+    dlg.ShowExtraFields(TRUE);
+    dlg.ShowSearchButton(TRUE);
+    for (int id : {kPort, kChannel, kStream, kCustom, kSearch}) EXPECT_TRUE(Shown(dlg, id)) << id;
+    EXPECT_TRUE(Get<QWidget>(dlg, kSearch)->isEnabled());
+    dlg.ShowExtraFields(FALSE);
+    dlg.ShowSearchButton(FALSE);
+    EXPECT_FALSE(Shown(dlg, kChannel));
+    EXPECT_FALSE(Shown(dlg, kSearch));
+    EXPECT_FALSE(Get<QWidget>(dlg, kSearch)->isEnabled());
+    Choose(dlg, kModel, 2);
+    EXPECT_FALSE(Shown(dlg, kPort));
+}
+
+TEST_F(AddCamTest, EmptyModelTableStopsSaveAndTest)
+{
+    CDlgAddCam dlg;
+    Open(dlg);
+    EXPECT_EQ(Get<QComboBox>(dlg, kModel)->count(), 0);
+    Type(dlg, kName, "Lobby");
+    Choose(dlg, kNumber, 0);
+    Click(dlg, IDOK);
+    Click(dlg, kTest);
+    EXPECT_EQ(m_warnings.Texts(),
+              (std::vector<std::string>{"Please confirm onvif model.", "Please confirm onvif model."}));
+    EXPECT_FALSE(dlg.m_wndPreview.HasThread());
+}
+
+TEST_F(AddCamTest, BrowsedFolderOfMoreThan250CharactersIsRefused)
+{
+    std::string picked;
+    bool cancel = false;
+    std::string title;
+    platform::SetFolderPicker([&](const char* t, CString& path) -> BOOL {
+        title = t;
+        if (cancel) return FALSE;
+        path = picked.c_str();
+        return TRUE;
+    });
+    CDlgAddCam dlg;
+    Open(dlg);
+    QLineEdit* folder = Get<QLineEdit>(dlg, kFolder);
+
+    picked = "/" + std::string(249, 'a');
+    Click(dlg, kBrowse);
+    EXPECT_EQ(title, "Please select folder to save images.");
+    EXPECT_EQ(folder->text().toStdString(), picked);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+
+    cancel = true;
+    Click(dlg, kBrowse);
+    EXPECT_EQ(folder->text().toStdString(), picked);
+
+    cancel = false;
+    picked = "/" + std::string(250, 'b');
+    Click(dlg, kBrowse);
+    EXPECT_EQ(folder->text().toStdString(), "");
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"The string length of image location can't exceed 250 up."});
+}
+
+TEST_F(AddCamTest, FolderTreeMakesEveryParent)
+{
+    struct Case {
+        std::string path;
+        std::vector<std::string> made;
+        std::vector<std::string> notMade;
+    };
+    const std::string base = m_dir.dir();
+    const Case cases[] = {
+        {base + "one/two/three", {"one", "one/two", "one/two/three"}, {}},
+        // The trailing separator names the last folder; nothing odd is made after it.
+        {base + "four/five/", {"four", "four/five"}, {"four/five/\\"}},
+        {base + "six\\seven\\", {"six", "six\\seven"}, {"six\\seven\\"}},
+        // Only the first 255 characters count.
+        {base + std::string(255 - base.size() - 2, 'x') + "/yz", {std::string(255 - base.size() - 2, 'x') + "/y"},
+         {std::string(255 - base.size() - 2, 'x') + "/yz"}},
+    };
+    for (const Case& c : cases) {
+        CDlgAddCam::CreateFolderTree(c.path.c_str());
+        for (const auto& d : c.made) EXPECT_TRUE(fs::is_directory(m_dir.file(d))) << c.path << " -> " << d;
+        for (const auto& d : c.notMade) EXPECT_FALSE(fs::exists(m_dir.file(d))) << c.path << " -> " << d;
+    }
+    // A leading separator alone, and folders that exist, change nothing and do not fail.
+    CDlgAddCam::CreateFolderTree("/");
+    CDlgAddCam::CreateFolderTree((base + "one/two").c_str());
+    EXPECT_TRUE(fs::is_directory(m_dir.file("one/two/three")));
+}
+
+TEST_F(AddCamTest, SliderLabelFollowsThePosition)
+{
+    CDlgAddCam dlg;
+    Open(dlg);
+    QLabel* label = Get<QLabel>(dlg, kSensitivity);
+    QSlider* slider = Get<QSlider>(dlg, kSlider);
+    EXPECT_EQ(slider->value(), 40);
+    // The first paint reports the position.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "sensitivity: 40"; }, 3000))
+        << label->text().toStdString();
+
+    slider->setValue(73);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "sensitivity: 73"; }, 3000))
+        << label->text().toStdString();
+
+    // Releasing the mouse on the slider hands 101 - position to the preview.
+    slider->setValue(90);
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(2, slider->height() / 2));
+    int pos = slider->value();
+    EXPECT_EQ(label->text().toStdString(), "sensitivity: " + std::to_string(pos));
+    EXPECT_EQ(dlg.m_wndPreview.GetPreviewSensitivity(), 101 - pos);
+}
+
+} // namespace
