@@ -1,0 +1,146 @@
+#include "ui/dialogs/DlgFtpInfo.h"
+
+#include <cctype>
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "platform/ui/Controls.h"
+#include "res/dlg_154_ftpinfo.h"
+#include "store/InterfaceSetting.h"
+#include "ui/QuelmarkApp.h"
+#include "ui/Warning.h"
+
+namespace {
+
+// A wait cursor for as long as the connection test blocks the dialog.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+long long FtpPortNumber(const CString& strPort)
+{
+    const char* p = strPort.GetString();
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        if (value < 1000000000000LL) value = value * 10 + (*p - '0');
+    }
+    return negative ? -value : value;
+}
+
+CDlgFtpInfo::CDlgFtpInfo(CWnd* pParent) : CDialog(IDD_FTP_INFO, pParent), m_session(nullptr, 1) {}
+
+CDlgFtpInfo::~CDlgFtpInfo()
+{
+    CloseConnection();
+    m_session.Close();
+}
+
+void CDlgFtpInfo::CloseConnection()
+{
+    if (!m_pFtpConnection) return;
+    m_pFtpConnection->Close();
+    delete m_pFtpConnection;
+    m_pFtpConnection = nullptr;
+}
+
+void CDlgFtpInfo::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_FTP_TRANSFER, m_nTransfer);
+    DDX_Text(pDX, IDC_FTP_SERVER, m_strServer);
+    DDX_Text(pDX, IDC_FTP_PORT, m_strPort);
+    DDX_Text(pDX, IDC_FTP_USER, m_strUserId);
+    DDX_Text(pDX, IDC_FTP_PASSWORD, m_strPassword);
+    DDX_Text(pDX, IDC_FTP_FOLDER, m_strFolder);
+}
+
+BOOL CDlgFtpInfo::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    theSetting.LoadFtpInfo();
+    // One consistent copy: a capture thread may be reloading the members right now.
+    FTPINFO ftp = theSetting.GetFtpInfo();
+    m_strServer = ftp.strServer;
+    m_strPort = ftp.strPort;
+    m_strUserId = ftp.strUser;
+    m_strPassword = ftp.strPassword;
+    m_strFolder = ftp.strFolder;
+    m_nTransfer = ftp.nTransfer != 0 ? 1 : 0;
+    // The settings file holds each text up to this length; the fields take no more.
+    for (int id : {IDC_FTP_SERVER, IDC_FTP_PORT, IDC_FTP_USER, IDC_FTP_PASSWORD, IDC_FTP_FOLDER})
+        if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(id))) edit->SetLimitText(FTP_TEXT_MAX);
+    UpdateData(FALSE);
+    m_session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 3000);
+    return TRUE;
+}
+
+BOOL CDlgFtpInfo::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_FTP_TEST && HIWORD(wParam) == BN_CLICKED) {
+        OnTestConnection();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgFtpInfo::OnOK()
+{
+    UpdateData(TRUE);
+    if (m_strServer.IsEmpty()) {
+        ShowWarning(this, "Please type correct server ip address.", 1);
+        return;
+    }
+    long long port = FtpPortNumber(m_strPort);
+    if (port < 1 || port > 65535) {
+        ShowWarning(this, "You can set port within 1~65535.", 1);
+        return;
+    }
+    if (m_strUserId.IsEmpty()) {
+        ShowWarning(this, "Please type user name.", 1);
+        return;
+    }
+    if (m_strFolder.IsEmpty()) m_strFolder += '/';
+    // The fields are limited in characters; a text of many-byte characters can still
+    // be longer than the file holds, and is refused rather than cut.
+    if (!theSetting.SaveFtpInfo(m_strServer, m_strPort, m_strUserId, m_strPassword, m_strFolder, m_nTransfer)) {
+        CString text;
+        text.Format("FTP settings can have at most %d characters each.", FTP_TEXT_MAX);
+        ShowWarning(this, text, 1);
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CDlgFtpInfo::OnTestConnection()
+{
+    UpdateData(TRUE);
+    // Only the newest test's connection is kept; an older one is closed first.
+    CloseConnection();
+    bool ok = false;
+    {
+        // The test blocks the dialog for at most the connect time-out plus the
+        // server's answers.
+        WaitCursor wait;
+        try {
+            CString address = theApp.ResolveHostAddress(m_strServer);
+            // Port 0 (an empty field) makes the client use 21.
+            auto port = static_cast<INTERNET_PORT>(FtpPortNumber(m_strPort) & 0xFFFF);
+            m_pFtpConnection = m_session.GetFtpConnection(address, m_strUserId, m_strPassword, port, FALSE);
+            ok = m_pFtpConnection && m_pFtpConnection->SetCurrentDirectory("/");
+        } catch (...) {
+            m_pFtpConnection = nullptr;
+            ok = false;
+        }
+    }
+    ShowWarning(this, ok ? "Connected OK!" : "Failed to connect to ftp server.", 1);
+}
