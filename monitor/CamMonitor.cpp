@@ -202,6 +202,15 @@ void CCamMonitor::Stop()
     Invalidate(TRUE);
 }
 
+void CCamMonitor::RequestStop()
+{
+    {
+        std::lock_guard<std::mutex> l(m_pauseLock);
+        m_lStop.exchange(1);
+    }
+    m_pauseWake.notify_all();
+}
+
 void CCamMonitor::Restart(int bStart)
 {
     if (m_hThread || IsStreaming()) Stop();

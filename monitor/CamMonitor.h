@@ -53,6 +53,10 @@ public:
     void Start();
     void Stop();
     void Restart(int bStart);
+    // For an owner stopping many monitors at once: asks the capture thread to end
+    // without waiting, and waits until every thread of this monitor has ended.
+    void RequestStop();
+    void JoinThreads();
 
     // For owners and tests: the status code, whether Start's thread is held (cleared by
     // Stop), how many capture threads of this monitor are running right now, the preview
@@ -83,7 +87,6 @@ private:
     bool StopRequested() const { return m_lStop.load() != 0; }
     // Sleeps, waking early when a stop is asked for; false when it was.
     bool Pause(int ms);
-    void JoinThreads();
     void ConnectFtp();
     void CloseFtp();
     bool OpenStream(cv::VideoCapture& cap, const CString& url);

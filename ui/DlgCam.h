@@ -23,9 +23,6 @@ public:
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
-    // A cell is never ended by Enter or Escape.
-    void OnOK() override {}
-    void OnCancel() override {}
 
     CAnchorLayout m_layout;
     CCamMonitor m_wndMonitor;

@@ -19,7 +19,10 @@ public:
     CQuelmarkApp();
     ~CQuelmarkApp() override;
 
+    // Installs the program's warning box and host resolver, then runs StartProgram.
     BOOL InitInstance() override;
+    // The start-up from the instance check to the end of the main window; always FALSE.
+    BOOL StartProgram();
     int ExitInstance() override;
     BOOL ProcessMessageFilter(int code, MSG* lpMsg) override;
 
@@ -35,8 +38,11 @@ public:
 
     // Program directory with a trailing "/".
     CString m_strAppDir;
-    // The single-instance lock while held: a listening abstract-namespace socket.
+    // The single-instance lock while held: a bound abstract-namespace socket, which
+    // the kernel frees when the process ends however it ends.
     int m_hMutex = -1;
+    // The lock's name: per user, after the program's GUID.
+    CString m_strLockName;
     HACCEL m_hAccel = nullptr;
 
     // The folder that receives the autostart entry ($XDG_CONFIG_HOME/autostart,

@@ -103,9 +103,6 @@ public:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
-    // Enter and Escape never end the main window: the close command does.
-    void OnOK() override {}
-    void OnCancel() override {}
 
     CAnchorLayout m_layout;
     CListCtrl m_lstCamera;

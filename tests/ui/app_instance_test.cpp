@@ -1,0 +1,174 @@
+// The application object: the single-instance lock across processes, the refusal of a
+// second start, the start-up login, a whole run of the main window, and the autostart
+// entry.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "res/resource.h"
+#include "tests/ui/mainwnd_driver.h"
+#include "ui/DlgAuth.h"
+#include "ui/QuelmarkApp.h"
+
+using namespace mainwnd_test;
+using namespace options_test;
+
+namespace {
+
+// A child process that takes the lock and holds it until told to end.
+class LockHolder {
+public:
+    explicit LockHolder(const CString& name)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            theApp.m_hMutex = -1;
+            theApp.m_strLockName = name;
+            char held = theApp.IsAlreadyRunning() ? 'n' : 'y';
+            (void)!write(fromChild[1], &held, 1);
+            char c;
+            (void)!read(toChild[0], &c, 1); // until the parent closes its end
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_release = toChild[1];
+        char held = 0;
+        m_held = read(fromChild[0], &held, 1) == 1 && held == 'y';
+        close(fromChild[0]);
+    }
+    ~LockHolder() { End(); }
+    bool Held() const { return m_held; }
+    // The process ends; its lock goes with it.
+    void End()
+    {
+        if (m_release >= 0) close(m_release);
+        m_release = -1;
+        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_held = false;
+};
+
+class AppTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        theApp.ReleaseInstanceLock();
+        m_savedLock = theApp.m_strLockName;
+        theApp.m_strLockName.Format("norvanta-test-%d-%s", int(getpid()), kInstanceGuid);
+        theApp.m_strAppDir = m_dir.dir().c_str();
+    }
+    void TearDown() override
+    {
+        theApp.ReleaseInstanceLock();
+        theApp.m_strLockName = m_savedLock;
+        theApp.m_strAppDir = "";
+        theApp.m_hAccel = nullptr;
+        MainWindowTest::TearDown();
+    }
+    CString m_savedLock;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST_F(AppTest, LockIsPerProcessAndVanishesWithIt)
+{
+    {
+        LockHolder other(theApp.m_strLockName);
+        ASSERT_TRUE(other.Held());
+        EXPECT_TRUE(theApp.IsAlreadyRunning());
+        other.End();
+        EXPECT_FALSE(theApp.IsAlreadyRunning()) << "the lock ends with the process that held it";
+    }
+    LockHolder second(theApp.m_strLockName);
+    EXPECT_FALSE(second.Held()) << "this process holds it now";
+}
+
+TEST_F(AppTest, SecondStartShowsTheWarningAndEnds)
+{
+    LockHolder running(theApp.m_strLockName);
+    ASSERT_TRUE(running.Held());
+    EXPECT_FALSE(theApp.StartProgram());
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Application is already running in system tray."});
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+TEST_F(AppTest, CancelledStartLoginEndsBeforeAnyWindow)
+{
+    WritePrivateProfileStringA("information", "requireauthapp", "1", SettingFile().c_str());
+    std::string title;
+    OnNextModal<CDlgAuth>([&title](CDlgAuth& auth) {
+        title = TitleOf(auth);
+        Click(auth, IDCANCEL);
+    });
+    EXPECT_FALSE(theApp.StartProgram());
+    EXPECT_EQ(title, "User Login");
+    EXPECT_EQ(theApp.m_hAccel, nullptr) << "nothing after the login ran";
+}
+
+TEST_F(AppTest, RunsTheMainWindowUntilTrayExit)
+{
+    WritePrivateProfileStringA("information", "requireauthapp", "0", SettingFile().c_str());
+    bool sawWindow = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* main = dynamic_cast<CQuelmarkDlg*>(AfxGetMainWnd());
+        ASSERT_NE(main, nullptr);
+        sawWindow = main->GetWidget()->isVisible() && main->GetParent() != nullptr;
+        EXPECT_NE(theApp.m_hAccel, nullptr);
+        main->PostMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
+    });
+    EXPECT_FALSE(theApp.StartProgram());
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(platform::AppDir(), m_dir.dir().c_str());
+    EXPECT_TRUE(m_warnings.Texts().empty());
+}
+
+TEST_F(AppTest, AutoStartEntryIsWrittenOnceAndRemoved)
+{
+    std::string entry = m_dir.file("config") + "/autostart/Norvanta.desktop";
+    EXPECT_EQ(CQuelmarkApp::AutoStartDir(), (m_dir.file("config") + "/autostart").c_str());
+    theApp.SetAutoStart(0); // nothing to remove: no error, nothing made
+    EXPECT_FALSE(std::filesystem::exists(entry));
+
+    theApp.SetAutoStart(1);
+    theApp.SetAutoStart(1);
+    std::string text = ReadFile(entry);
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(text.find("\nExec=" + exe + "\n"), std::string::npos) << text;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.file("config") + "/autostart"),
+                            std::filesystem::directory_iterator{}),
+              1);
+
+    theApp.SetAutoStart(0);
+    EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+TEST(AppDirectory, IsTheExecutablesFolderWithATrailingSlash)
+{
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(CQuelmarkApp::ExecutableDir(), (exe.parent_path().string() + "/").c_str());
+}

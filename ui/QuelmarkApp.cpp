@@ -1,0 +1,197 @@
+#include "ui/QuelmarkApp.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/core/AppContext.h"
+#include "platform/core/HostAddress.h"
+#include "platform/ui/Menu.h"
+#include "res/resource.h"
+#include "store/InterfaceSetting.h"
+#include "ui/DlgAuth.h"
+#include "ui/QuelmarkDlg.h"
+#include "ui/Warning.h"
+
+CQuelmarkApp theApp;
+
+namespace {
+
+CString ExecutablePath()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? CString() : CString(exe.string().c_str());
+}
+
+// The desktop-entry form of a path: quoted (with \ " ` $ escaped) when it holds a
+// character the Exec key treats specially.
+std::string ExecField(const std::string& path)
+{
+    if (path.find_first_of(" \t\n\"'\\><~|&;$*?#()`%") == std::string::npos) return path;
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    // The key itself escapes backslashes once more.
+    std::string field;
+    for (char c : quoted) {
+        if (c == '\\') field += '\\';
+        field += c;
+    }
+    return field;
+}
+
+} // namespace
+
+CQuelmarkApp::CQuelmarkApp()
+{
+    m_strLockName.Format("norvanta-%u-%s", unsigned(getuid()), kInstanceGuid);
+}
+
+CQuelmarkApp::~CQuelmarkApp() { ReleaseInstanceLock(); }
+
+BOOL CQuelmarkApp::InitInstance()
+{
+    platform::SetWarningPresenter(platform::MessageBoxPresenter);
+    platform::SetHostResolver([](const char* host) { return ::ResolveHostAddress(host); });
+    return StartProgram();
+}
+
+BOOL CQuelmarkApp::StartProgram()
+{
+    CWinApp::InitInstance();
+    if (IsAlreadyRunning()) {
+        ShowWarning(nullptr, "Application is already running in system tray.", 1);
+        return FALSE;
+    }
+
+    // Empty until now in the program; a test may have chosen its own folder.
+    if (m_strAppDir.IsEmpty()) m_strAppDir = ExecutableDir();
+    platform::SetAppDir(m_strAppDir);
+    theSetting.LoadSetting();
+    if (theSetting.IsAppAuthRequired()) {
+        CDlgAuth dlg;
+        dlg.m_strTitle = "User Login";
+        if (dlg.DoModal() != IDOK) return FALSE;
+    }
+
+    m_hAccel = LoadAccelerators(IDR_ACCELERATOR);
+    auto pFrame = std::make_unique<CFrameWnd>();
+    pFrame->Create(nullptr, nullptr);
+    {
+        CQuelmarkDlg dlg(pFrame.get());
+        m_pMainWnd = &dlg;
+        dlg.DoModal();
+        // Every capture thread has ended with the window (its OnDestroy stops them).
+        m_pMainWnd = nullptr;
+        pFrame->DestroyWindow();
+        pFrame.reset();
+    }
+    return FALSE;
+}
+
+int CQuelmarkApp::ExitInstance()
+{
+    ReleaseInstanceLock();
+    return CWinApp::ExitInstance();
+}
+
+BOOL CQuelmarkApp::ProcessMessageFilter(int code, MSG* lpMsg)
+{
+    if (m_hAccel && m_pMainWnd && TranslateAccelerator(m_pMainWnd->GetSafeHwnd(), m_hAccel, lpMsg)) return TRUE;
+    return CWinApp::ProcessMessageFilter(code, lpMsg);
+}
+
+BOOL CQuelmarkApp::IsAlreadyRunning()
+{
+    if (m_hMutex >= 0) return FALSE; // held by this process already
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return FALSE; // no lock to be had: run rather than refuse
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const CString& name = m_strLockName;
+    size_t len = std::min(size_t(name.GetLength()), sizeof addr.sun_path - 1);
+    memcpy(addr.sun_path + 1, name.GetString(), len); // leading NUL: abstract namespace
+    socklen_t addrLen = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + len);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), addrLen) != 0) {
+        bool taken = errno == EADDRINUSE;
+        close(fd);
+        return taken ? TRUE : FALSE;
+    }
+    m_hMutex = fd;
+    return FALSE;
+}
+
+void CQuelmarkApp::ReleaseInstanceLock()
+{
+    if (m_hMutex < 0) return;
+    close(m_hMutex);
+    m_hMutex = -1;
+}
+
+CString CQuelmarkApp::AutoStartDir()
+{
+    const char* config = getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config && *config == '/') base = config;
+    else if (const char* home = getenv("HOME"); home && *home) base = std::string(home) + "/.config";
+    else return CString();
+    return CString((base + "/autostart").c_str());
+}
+
+CString CQuelmarkApp::ExecutableDir()
+{
+    std::string path = ExecutablePath().GetString();
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? CString("/") : CString(path.substr(0, slash + 1).c_str());
+}
+
+void CQuelmarkApp::SetAutoStart(int bEnable)
+{
+    CString dir = AutoStartDir();
+    CString exe = ExecutablePath();
+    if (dir.IsEmpty() || exe.IsEmpty()) return;
+    std::error_code ec;
+    std::filesystem::path entry = std::filesystem::path(dir.GetString()) / "Norvanta.desktop";
+    if (!bEnable) {
+        std::filesystem::remove(entry, ec);
+        return;
+    }
+    std::filesystem::create_directories(entry.parent_path(), ec);
+    if (ec) return;
+    // Written beside and renamed, so the session never reads half an entry.
+    std::filesystem::path temp = entry;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        if (!out) return;
+        out << "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Norvanta\n"
+               "Comment=Network camera monitor\n"
+               "Exec=" << ExecField(exe.GetString()) << "\n"
+               "Terminal=false\n"
+               "X-GNOME-Autostart-enabled=true\n";
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, entry, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+}
+
+BOOL CQuelmarkApp::IsIPv4Address(const char* pszText) { return ::IsIPv4Address(pszText); }
+
+CString CQuelmarkApp::ResolveHostAddress(const char* pszHost) { return ::ResolveHostAddress(pszHost); }

@@ -1,0 +1,351 @@
+#include "ui/QuelmarkDlg.h"
+
+#include <cstdio>
+
+#include <QWidget>
+
+#include "platform/ui/DC.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/Shell.h"
+#include "res/resource.h"
+#include "store/InterfaceSetting.h"
+#include "ui/AboutDlg.h"
+#include "ui/DlgAuth.h"
+#include "ui/dialogs/DlgAddCam.h"
+
+namespace {
+
+constexpr int kAddressWidth = 200;
+constexpr int kMinTrackWidth = 1300;
+constexpr int kMinTrackHeight = 800;
+
+struct Anchor {
+    int nId;
+    UINT nFlags;
+};
+constexpr Anchor kAnchors[] = {
+    {IDC_BTN_ADD_CAMERA, ANCHOR_TOP},
+    {IDC_BTN_EDIT_CAMERA, ANCHOR_TOP},
+    {IDC_BTN_DELETE_CAMERA, ANCHOR_TOP},
+    {IDC_BTN_SETTINGS, ANCHOR_TOP},
+    {IDC_BTN_SECURITY, ANCHOR_TOP},
+    {IDC_PIC_LOGO, ANCHOR_TOP | ANCHOR_RIGHT},
+    {IDC_LINK_VERSION, ANCHOR_TOP | ANCHOR_RIGHT},
+    {IDC_LINK_SITE, ANCHOR_TOP | ANCHOR_RIGHT},
+    {IDC_MARK_TOPRIGHT, ANCHOR_TOP | ANCHOR_RIGHT},
+    {IDC_LST_CAMERA, ANCHOR_TOP | ANCHOR_BOTTOM | ANCHOR_LEFT},
+    {IDC_GRP_LIVE, ANCHOR_TOP | ANCHOR_BOTTOM | ANCHOR_LEFT | ANCHOR_RIGHT},
+    {IDC_TXT_NOTICE, ANCHOR_BOTTOM | ANCHOR_LEFT | ANCHOR_RIGHT},
+    {IDC_TXT_CLOCK, ANCHOR_BOTTOM | ANCHOR_RIGHT},
+    {IDC_MARK_BOTTOMLEFT, ANCHOR_BOTTOM},
+};
+
+CString CameraNoText(int nCameraNo)
+{
+    CString s;
+    s.Format("Camera (%d)", nCameraNo + 1);
+    return s;
+}
+
+} // namespace
+
+CQuelmarkDlg::CQuelmarkDlg(CWnd* pParent) : CDialog(IDD_QUELMARK_DIALOG, pParent)
+{
+    m_hIcon = LoadIconResource(IDR_MAINFRAME);
+}
+
+CQuelmarkDlg::~CQuelmarkDlg()
+{
+    StopAllMonitors();
+}
+
+void CQuelmarkDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LST_CAMERA, m_lstCamera);
+    DDX_Control(pDX, IDC_LINK_SITE, m_linkSite);
+    DDX_Control(pDX, IDC_LINK_VERSION, m_linkVersion);
+}
+
+BOOL CQuelmarkDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    CString strAbout;
+    if (AfxLoadString(IDS_ABOUTBOX, strAbout) && !strAbout.IsEmpty()) {
+        if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAbout);
+        }
+    }
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    // Owned by the hidden frame, the window then has no taskbar entry of its own.
+    ModifyStyleEx(WS_EX_APPWINDOW, 0);
+
+    for (const Anchor& a : kAnchors) m_layout.AddAnchor(a.nId, a.nFlags);
+    m_layout.Init(GetSafeHwnd(), LAYOUT_MINSIZE);
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    m_layout.Relayout(&rcWindow);
+
+    m_imageList.Create(24, 24, ILC_COLOR32 | ILC_MASK, 0, 0);
+    m_imageList.SetBkColor(RGB(255, 255, 255));
+    m_imageList.Add(m_hIcon);
+
+    m_lstCamera.InsertColumn(0, "", LVCFMT_CENTER, 30);
+    m_lstCamera.InsertColumn(1, "Camera No", LVCFMT_CENTER, 90);
+    m_lstCamera.InsertColumn(2, "Camera Name", LVCFMT_CENTER, 110);
+    m_lstCamera.InsertColumn(3, " IP Address", LVCFMT_LEFT, kAddressWidth);
+    m_lstCamera.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
+    m_lstCamera.SetImageList(&m_imageList, LVSIL_SMALL);
+
+    CWnd* pGroup = GetDlgItem(IDC_GRP_LIVE);
+    for (CDlgCam& cell : m_dlgCam) {
+        cell.Create(IDD_DLG_CAM, pGroup);
+        cell.ShowWindow(SW_SHOW);
+    }
+
+    theSetting.LoadCameraList();
+    theSetting.LoadModelList();
+    m_nGapX = m_nGapY = 2;
+
+    for (int i = 0; i < theSetting.m_arrCamera.GetSize(); ++i) {
+        CAMERAINFO info = theSetting.m_arrCamera[i];
+        CString strNo = CameraNoText(info.nCameraNo);
+        m_lstCamera.InsertItem(i, "", 0);
+        m_lstCamera.SetItemText(i, 1, strNo);
+        m_lstCamera.SetItemText(i, 2, info.szCameraName);
+        m_lstCamera.SetItemText(i, 3, info.szHost);
+        m_lstCamera.SetItemData(i, DWORD_PTR(info.nCameraNo));
+        // Records beyond the ninth are listed but have no cell to run in.
+        if (CDlgCam* pCell = CellAt(i)) {
+            pCell->SetTitle(strNo);
+            pCell->SetCameraInfo(info);
+        }
+    }
+
+    m_linkSite.EnableUrlOpening(TRUE);
+    m_linkSite.SetLinkUrl(kSiteUrl);
+    m_linkSite.ShowWindow(SW_SHOW);
+    m_linkSite.Invalidate(TRUE);
+    m_linkVersion.EnableUrlOpening(FALSE);
+    m_linkVersion.ShowWindow(SW_SHOW);
+    m_linkVersion.Invalidate(TRUE);
+
+    m_tray.SetNotifyTarget(this);
+    m_tray.CreateTrayIcon(nullptr, WM_TRAY_NOTIFY, "Norvanta", m_hIcon, IDR_TRAY_MENU, FALSE, nullptr, nullptr,
+                          2, 20);
+
+    SetTimer(IDT_CLOCK, 1000);
+    UpdateClock();
+
+    if (theSetting.m_setting.nAutoTray) PostMessage(WM_HIDE_TO_TRAY);
+    if (theSetting.m_setting.nAutoCamera) PostMessage(WM_START_ALL_CAMERAS);
+
+    ShowWindow(SW_MAXIMIZE);
+    return TRUE;
+}
+
+LRESULT CQuelmarkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_HIDE_TO_TRAY:
+        ShowWindow(SW_HIDE);
+        return 1;
+    case WM_START_ALL_CAMERAS:
+        RestartAllCameras(TRUE);
+        return 1;
+    case WM_APP_IGNORE:
+        return 1;
+    default:
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CQuelmarkDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CQuelmarkDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_BTN_ADD_CAMERA: OnAddCamera(); return TRUE;
+    case IDC_BTN_DELETE_CAMERA:
+    case ID_DELETE_CAMERA: OnDeleteCamera(); return TRUE;
+    case IDC_BTN_EDIT_CAMERA:
+    case ID_EDIT_CAMERA: OnEditCamera(); return TRUE;
+    case IDC_BTN_SETTINGS: OnSettings(); return TRUE;
+    case IDC_BTN_START_ALL: OnStartAllCameras(); return TRUE;
+    case IDC_BTN_STOP_ALL: OnStopAllCameras(); return TRUE;
+    case IDC_BTN_SECURITY: OnSecurity(); return TRUE;
+    case IDC_PIC_LOGO: OnLogoClicked(); return TRUE;
+    case ID_START_CAMERA: OnStartCamera(); return TRUE;
+    case ID_STOP_CAMERA: OnStopCamera(); return TRUE;
+    case ID_TRAY_SHOW: OnTrayShowWindow(); return TRUE;
+    case ID_TRAY_EXIT: OnTrayExit(); return TRUE;
+    case ID_TOGGLE_SEARCH: OnToggleSearchButton(); return TRUE;
+    case ID_TOGGLE_ADDRESS: OnToggleAddressColumn(); return TRUE;
+    case ID_FTP_SETTINGS: OnFtpSettings(); return TRUE;
+    case ID_MODEL_MANAGEMENT: OnModelManagement(); return TRUE;
+    case ID_TOGGLE_PORT: OnTogglePortFields(); return TRUE;
+    case ID_TOGGLE_EXTRA: OnToggleExtraFields(); return TRUE;
+    default: return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CQuelmarkDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
+    if (pNMHDR && pNMHDR->idFrom == UINT_PTR(IDC_LST_CAMERA)) {
+        switch (pNMHDR->code) {
+        case LVN_ITEMCHANGED:
+        case NM_CLICK: OnListSelChange(pNMHDR, pResult); return TRUE;
+        case NM_DBLCLK: OnListDblClk(pNMHDR, pResult); return TRUE;
+        case NM_RCLICK: OnListRClick(pNMHDR, pResult); return TRUE;
+        default: break;
+        }
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+BOOL CQuelmarkDlg::ConfirmLogin(BOOL bRequired, const char* pszTitle)
+{
+    if (!bRequired) return TRUE;
+    CDlgAuth dlg;
+    dlg.m_strTitle = pszTitle;
+    return dlg.DoModal() == IDOK;
+}
+
+void CQuelmarkDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlg;
+        dlg.DoModal();
+    } else if (nID == SC_CLOSE) {
+        if (!ConfirmLogin(theSetting.IsAppAuthRequired(), "Exit Application")) return;
+        CDialog::OnSysCommand(nID, lParam);
+    } else if (nID == SC_MINIMIZE) {
+        // Qt has minimised the window already: take that back so "Show Window"
+        // returns it as it was (maximised), and hide it instead.
+        if (QWidget* w = GetWidget()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        ShowWindow(SW_HIDE);
+    } else {
+        CDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+void CQuelmarkDlg::OnPaint()
+{
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    const int cxIcon = 32, cyIcon = 32;
+    dc.DrawIcon((rc.Width() - cxIcon + 1) / 2, (rc.Height() - cyIcon + 1) / 2, m_hIcon);
+}
+
+HICON CQuelmarkDlg::OnQueryDragIcon() { return m_hIcon; }
+
+void CQuelmarkDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize.x = kMinTrackWidth;
+    lpMMI->ptMinTrackSize.y = kMinTrackHeight;
+    CDialog::OnGetMinMaxInfo(lpMMI);
+}
+
+void CQuelmarkDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!GetSafeHwnd()) return;
+    CRect rc;
+    GetWindowRect(&rc);
+    m_layout.Relayout(&rc);
+    LayoutCameraGrid();
+}
+
+void CQuelmarkDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == IDT_CLOCK) UpdateClock();
+    CDialog::OnTimer(nIDEvent);
+}
+
+void CQuelmarkDlg::OnDestroy()
+{
+    KillTimer(IDT_CLOCK);
+    // No capture thread may outlive the windows it paints into.
+    StopAllMonitors();
+    CDialog::OnDestroy();
+}
+
+CString CQuelmarkDlg::FormatClock(const SYSTEMTIME& st)
+{
+    const bool pm = st.wHour >= 12;
+    CString s;
+    s.Format("%02d/%02d/%d %02d:%02d:%02d %s  ", st.wMonth, st.wDay, st.wYear, pm ? st.wHour - 12 : st.wHour,
+             st.wMinute, st.wSecond, pm ? "PM" : "AM");
+    return s;
+}
+
+void CQuelmarkDlg::UpdateClock()
+{
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    SetDlgItemText(IDC_TXT_CLOCK, FormatClock(st));
+}
+
+void CQuelmarkDlg::OnStartAllCameras() { RestartAllCameras(TRUE); }
+
+void CQuelmarkDlg::OnStopAllCameras() { RestartAllCameras(FALSE); }
+
+void CQuelmarkDlg::OnLogoClicked() { platform::OpenUrl(kSiteUrl); }
+
+void CQuelmarkDlg::OnTrayShowWindow()
+{
+    if (IsIconic()) ShowWindow(SW_SHOWNORMAL);
+    ShowWindow(SW_SHOW);
+    BringWindowToTop();
+    SetForegroundWindow();
+}
+
+void CQuelmarkDlg::OnTrayExit()
+{
+    if (!ConfirmLogin(theSetting.IsAppAuthRequired(), "Exit Application")) return;
+    PostQuitMessage(18);
+}
+
+void CQuelmarkDlg::OnToggleAddressColumn()
+{
+    m_bShowAddress = !m_bShowAddress;
+    m_lstCamera.SetColumnWidth(1, 90);
+    m_lstCamera.SetColumnWidth(2, 110);
+    m_lstCamera.SetColumnWidth(3, m_bShowAddress ? kAddressWidth : 0);
+}
+
+void CQuelmarkDlg::OnToggleSearchButton()
+{
+    if (!m_pAddCamDlg) return;
+    m_bShowSearch = !m_bShowSearch;
+    m_pAddCamDlg->ShowSearchButton(m_bShowSearch);
+}
+
+void CQuelmarkDlg::OnTogglePortFields()
+{
+    if (!m_pAddCamDlg) return;
+    m_bShowPort = !m_bShowPort;
+    m_pAddCamDlg->ShowPortFields(m_bShowPort);
+}
+
+void CQuelmarkDlg::OnToggleExtraFields()
+{
+    if (!m_pAddCamDlg) return;
+    m_bShowExtra = !m_bShowExtra;
+    m_pAddCamDlg->ShowExtraFields(m_bShowExtra);
+}
