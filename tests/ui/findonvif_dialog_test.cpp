@@ -1,0 +1,405 @@
+// The ONVIF search dialog against the project's device simulator on 127.0.0.1, and
+// WS-Discovery inside a private network namespace made by the test.
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "DeviceSimulator.h"
+#include "DiscoveryResponder.h"
+#include "common/TempDir.h"
+#include "onvif/Device.h"
+#include "platform/core/AppContext.h"
+#include "store/InterfaceSetting.h"
+#include "ui/WarningRecorder.h"
+#include "ui/dialogs/DlgAddCam.h"
+#include "ui/dialogs/DlgFindOnvif.h"
+
+namespace {
+
+// Controls of the search dialog and the camera dialog fields it fills.
+enum {
+    kUrl = 1023, kUserId = 1033, kUserPassword = 1034, kManufacturer = 1035, kModelName = 1036,
+    kDevices = 1051, kSearch = 1052, kPick = 1053, kAddress = 1054, kGetInfo = 1055, kTokens = 1056,
+    kScopes = 1057, kGetUrl = 1058,
+    kCamName = 1071, kCamLogin = 1033, kCamPassword = 1034, kCamHost = 1036, kCamSearch = 1006,
+};
+
+const char kStreamUri[] = "rtsp://127.0.0.1:8554/main";
+
+template <typename W>
+W* Get(CWnd& dlg, int id)
+{
+    CWnd* c = dlg.GetDlgItem(id);
+    return c ? qobject_cast<W*>(c->GetWidget()) : nullptr;
+}
+
+QLineEdit* Edit(CWnd& dlg, int id)
+{
+    if (auto* c = Get<QComboBox>(dlg, id)) return c->lineEdit();
+    return Get<QLineEdit>(dlg, id);
+}
+
+void Type(CWnd& dlg, int id, const std::string& text)
+{
+    QLineEdit* e = Edit(dlg, id);
+    ASSERT_NE(e, nullptr) << id;
+    e->clear();
+    QTest::keyClicks(e, QString::fromStdString(text));
+}
+
+std::string Text(CWnd& dlg, int id) { return Edit(dlg, id)->text().toStdString(); }
+
+void Click(CWnd& dlg, int id) { QTest::mouseClick(Get<QPushButton>(dlg, id), Qt::LeftButton); }
+
+std::vector<std::string> Items(CWnd& dlg, int id)
+{
+    std::vector<std::string> items;
+    if (auto* c = Get<QComboBox>(dlg, id))
+        for (int i = 0; i < c->count(); ++i) items.push_back(c->itemText(i).toStdString());
+    if (auto* l = Get<QListWidget>(dlg, id))
+        for (int i = 0; i < l->count(); ++i) items.push_back(l->item(i)->text().toStdString());
+    return items;
+}
+
+std::vector<std::string> Rows(CDlgFindOnvif& dlg)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < dlg.m_lstDevices.GetItemCount(); ++i) rows.push_back(dlg.m_lstDevices.GetItemText(i, 0).GetString());
+    return rows;
+}
+
+std::vector<std::string> Operations(const DeviceSimulator& sim)
+{
+    std::vector<std::string> ops;
+    for (const auto& r : sim.Requests()) ops.push_back(r.operation);
+    return ops;
+}
+
+// The services of the simulator, with the media service on the simulator itself.
+std::string ServicesBody(const DeviceSimulator& sim, bool withMedia = true)
+{
+    std::string body = "<tds:GetServicesResponse><tds:Service><tds:Namespace>http://www.onvif.org/ver10/device/wsdl"
+                       "</tds:Namespace><tds:XAddr>" + sim.Url() + "</tds:XAddr><tds:Version><tt:Major>2</tt:Major>"
+                       "<tt:Minor>60</tt:Minor></tds:Version></tds:Service>";
+    if (withMedia)
+        body += "<tds:Service><tds:Namespace>http://www.onvif.org/ver10/media/wsdl</tds:Namespace><tds:XAddr>" +
+                sim.Url("/onvif/media_service") +
+                "</tds:XAddr><tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version></tds:Service>";
+    return body + "</tds:GetServicesResponse>";
+}
+
+const char kProfilesOutOfOrder[] =
+    "<trt:GetProfilesResponse><trt:Profiles token=\"zeta\"><tt:Name>z</tt:Name></trt:Profiles>"
+    "<trt:Profiles token=\"alpha\"><tt:Name>a</tt:Name></trt:Profiles>"
+    "<trt:Profiles token=\"Mid\"><tt:Name>m</tt:Name></trt:Profiles></trt:GetProfilesResponse>";
+
+// Runs body on the search dialog that the camera dialog's "Search camera" opens.
+void WithSearchDialog(CDlgAddCam& cam, const std::function<void(CDlgFindOnvif&)>& body)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* find = dynamic_cast<CDlgFindOnvif*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(find, nullptr);
+        ran = true;
+        EXPECT_FALSE(cam.IsWindowVisible()) << "the camera dialog hides meanwhile";
+        // The body closes the dialog; a body that failed half-way must not hang the test.
+        QTimer::singleShot(60000, find->GetWidget(), [find] { find->EndDialog(IDCANCEL); });
+        body(*find);
+    });
+    cam.OnSearchCamera();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(cam.IsWindowVisible());
+}
+
+class FindOnvifTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetAppDir(m_dir.dir().c_str());
+        m_sim.SetBody("GetServices", ServicesBody(m_sim));
+        m_sim.SetBody("GetProfiles", kProfilesOutOfOrder);
+        ASSERT_TRUE(m_dlg.Create(135, nullptr));
+        m_dlg.ShowWindow(SW_SHOW);
+    }
+
+    // Rows as a search leaves them, each owning a copy of its device.
+    void AddRow(const std::vector<std::string>& xaddrs, const std::string& scopes)
+    {
+        auto* device = new CDevice();
+        device->SetXAddrs(xaddrs);
+        device->SetScopes(scopes);
+        int row = m_dlg.m_lstDevices.InsertItem(m_dlg.m_lstDevices.GetItemCount(), device->GetFirstXAddr().c_str());
+        m_dlg.m_lstDevices.SetItemData(row, reinterpret_cast<DWORD_PTR>(device));
+    }
+
+    TempDir m_dir;
+    WarningRecorder m_warnings;
+    DeviceSimulator m_sim;
+    CDlgFindOnvif m_dlg;
+};
+
+TEST_F(FindOnvifTest, GetsInformationSortedTokensAndTheStreamAddress)
+{
+    EXPECT_EQ(m_dlg.GetWidget()->windowTitle().toStdString(), "Search camera(s)");
+    Type(m_dlg, kAddress, m_sim.Url());
+    Click(m_dlg, kGetInfo);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    EXPECT_EQ(Text(m_dlg, kModelName), "SIM-1");
+    EXPECT_EQ(Items(m_dlg, kTokens), (std::vector<std::string>{"alpha", "Mid", "zeta"}));
+    EXPECT_EQ(Text(m_dlg, kTokens), "alpha");
+    EXPECT_EQ(Operations(m_sim), (std::vector<std::string>{"GetDeviceInformation", "GetServices", "GetProfiles"}));
+    for (const auto& r : m_sim.Requests()) EXPECT_FALSE(r.hasSecurity);
+
+    Click(m_dlg, kGetUrl);
+    EXPECT_EQ(Text(m_dlg, kUrl), kStreamUri);
+    ASSERT_EQ(m_sim.Requests().back().operation, "GetStreamUri");
+    EXPECT_NE(m_sim.Requests().back().body.find("alpha"), std::string::npos);
+
+    // A typed token goes out as typed.
+    Type(m_dlg, kTokens, "typed-token");
+    Click(m_dlg, kGetUrl);
+    EXPECT_NE(m_sim.Requests().back().body.find("typed-token"), std::string::npos);
+
+    // A later successful first "Get" empties the stream address before filling the rest.
+    Click(m_dlg, kGetInfo);
+    EXPECT_EQ(Text(m_dlg, kUrl), "");
+    EXPECT_TRUE(m_warnings.Texts().empty());
+}
+
+TEST_F(FindOnvifTest, CredentialsGoAsDigestOnlyWhenBothAreGiven)
+{
+    m_sim.RequireCredentials("admin", "pw");
+    Type(m_dlg, kAddress, m_sim.Url());
+    Type(m_dlg, kUserId, "admin");
+    Type(m_dlg, kUserPassword, "pw");
+    Click(m_dlg, kGetInfo);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    for (const auto& r : m_sim.Requests()) EXPECT_TRUE(r.hasSecurity && r.digestValid) << r.operation;
+
+    // A user id alone sends no header; the device refuses and every field stays.
+    Type(m_dlg, kUserPassword, "");
+    Click(m_dlg, kGetInfo);
+    EXPECT_FALSE(m_sim.Requests().back().hasSecurity);
+    ASSERT_EQ(m_warnings.Texts().size(), 1u);
+    EXPECT_FALSE(m_warnings.Texts()[0].empty());
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    EXPECT_EQ(Items(m_dlg, kTokens).size(), 3u);
+}
+
+TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
+{
+    // No service address at all.
+    Click(m_dlg, kGetInfo);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+
+    // Without the GetServices lookup reaching a media service, both "Get" buttons end
+    // with the media request's own message; the first clears the names on screen.
+    m_warnings.Clear();
+    Type(m_dlg, kManufacturer, "old");
+    m_sim.SetBody("GetServices", ServicesBody(m_sim, false));
+    Type(m_dlg, kAddress, m_sim.Url());
+    Click(m_dlg, kGetInfo);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "");
+    EXPECT_EQ(Text(m_dlg, kModelName), "");
+
+    // An empty address fails twice in a row: the services, then the stream request.
+    m_warnings.Clear();
+    Type(m_dlg, kAddress, "");
+    Click(m_dlg, kGetUrl);
+    EXPECT_EQ(m_warnings.Texts(), (std::vector<std::string>{"no service address", "no service address"}));
+
+    // A SOAP fault shows the toolkit's fault text.
+    m_warnings.Clear();
+    m_sim.SetRawAnswer("GetDeviceInformation", DeviceSimulator::Fault("Sender not authorized"), 400);
+    Type(m_dlg, kAddress, m_sim.Url());
+    Click(m_dlg, kGetInfo);
+    ASSERT_EQ(m_warnings.Texts().size(), 1u);
+    EXPECT_NE(m_warnings.Texts()[0].find("Sender not authorized"), std::string::npos) << m_warnings.Texts()[0];
+}
+
+TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
+{
+    AddRow({"http://[fe80::1]/onvif/device_service", "http://127.0.0.1/onvif/device_service"}, "b a  c");
+    AddRow({""}, "");
+    EXPECT_EQ(Rows(m_dlg), (std::vector<std::string>{"http://[fe80::1]/onvif/device_service", ""}));
+
+    Click(m_dlg, kPick);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please select any a device."});
+
+    // A double click picks the row under it; typed credentials are emptied.
+    m_warnings.Clear();
+    Type(m_dlg, kUserId, "someone");
+    Type(m_dlg, kUserPassword, "secret");
+    auto* table = Get<QTableWidget>(m_dlg, kDevices);
+    QRect first = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(Items(m_dlg, kAddress),
+              (std::vector<std::string>{"http://127.0.0.1/onvif/device_service", "http://[fe80::1]/onvif/device_service"}));
+    EXPECT_EQ(Text(m_dlg, kAddress), "http://127.0.0.1/onvif/device_service");
+    EXPECT_EQ(Items(m_dlg, kScopes), (std::vector<std::string>{"", "a", "b", "c"}));
+    EXPECT_EQ(Text(m_dlg, kUserId), "");
+    EXPECT_EQ(Text(m_dlg, kUserPassword), "");
+
+    // A device with an empty service address gives one empty item, and "Get" says so.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(table->model()->index(1, 0)).center());
+    Click(m_dlg, kPick);
+    EXPECT_EQ(Items(m_dlg, kAddress), std::vector<std::string>{""});
+    EXPECT_EQ(Items(m_dlg, kScopes), std::vector<std::string>{""});
+    Click(m_dlg, kGetInfo);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+}
+
+TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
+{
+    theSetting.m_arrModel.RemoveAll();
+    CDlgAddCam cam;
+    ASSERT_TRUE(cam.Create(129, nullptr));
+    cam.ShowWindow(SW_SHOW);
+    cam.ShowSearchButton(TRUE);
+    Type(cam, kCamName, "Porch");
+    Type(cam, kCamLogin, "keep");
+    Type(cam, kCamHost, "keep-host");
+
+    // Cancel changes nothing.
+    WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
+        Type(find, kUserId, "other");
+        Click(find, IDCANCEL);
+    });
+    EXPECT_EQ(Text(cam, kCamLogin), "keep");
+    EXPECT_EQ(Text(cam, kCamHost), "keep-host");
+
+    // The whole road: address, first "Get", second "Get", "Save".
+    WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
+        Type(find, kAddress, m_sim.Url());
+        Click(find, kGetInfo);
+        Click(find, kGetUrl);
+        Type(find, kUserId, "viewer");
+        Type(find, kUserPassword, "pw");
+        Click(find, IDOK);
+    });
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    EXPECT_EQ(Text(cam, kCamLogin), "viewer");
+    EXPECT_EQ(Text(cam, kCamPassword), "pw");
+    EXPECT_EQ(Text(cam, kCamName), "Porch");
+
+    // "Save" without a stream address empties the host field.
+    WithSearchDialog(cam, [&](CDlgFindOnvif& find) { Click(find, IDOK); });
+    EXPECT_EQ(Text(cam, kCamHost), "");
+    EXPECT_EQ(Text(cam, kCamLogin), "");
+    EXPECT_EQ(Text(cam, kCamName), "Porch");
+}
+
+// ---- WS-Discovery, only inside a private network namespace ----------------------------
+
+constexpr char kPrivateNetEnv[] = "NORVANTA_UI_PRIVATE_NET";
+
+std::string ProbeMatches(const std::vector<std::pair<std::string, std::string>>& devices)
+{
+    std::string body;
+    int n = 0;
+    for (const auto& [xaddrs, scopes] : devices)
+        body += "<d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:dev-" + std::to_string(++n) +
+                "</a:Address></a:EndpointReference><d:Types>dn:NetworkVideoTransmitter</d:Types><d:Scopes>" + scopes +
+                "</d:Scopes><d:XAddrs>" + xaddrs + "</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+           " xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
+           " xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\"><s:Header>"
+           "<a:MessageID>uuid:00000000-0000-4000-8000-0000000000b1</a:MessageID>"
+           "<a:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</a:To>"
+           "<a:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</a:Action>"
+           "</s:Header><s:Body><d:ProbeMatches>" + body + "</d:ProbeMatches></s:Body></s:Envelope>";
+}
+
+// Runs in a copy of this program started inside the private network by the test below;
+// disabled everywhere else, so no probe ever reaches the host's network.
+TEST(FindOnvifNetwork, DISABLED_SearchPickAndSaveInsidePrivateNetwork)
+{
+    if (!std::getenv(kPrivateNetEnv)) GTEST_SKIP() << "runs only inside the test's private network";
+    TempDir dir;
+    platform::SetAppDir(dir.dir().c_str());
+    WarningRecorder warnings;
+    DeviceSimulator sim;
+    sim.SetBody("GetServices", ServicesBody(sim));
+    theSetting.m_arrModel.RemoveAll();
+
+    CDlgAddCam cam;
+    ASSERT_TRUE(cam.Create(129, nullptr));
+    cam.ShowWindow(SW_SHOW);
+    WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
+        {
+            DiscoveryResponder responder({ProbeMatches({{sim.Url(), "onvif://www.onvif.org/name/Sim"},
+                                                        {"http://127.0.0.2/onvif/device_service", ""}})});
+            ASSERT_TRUE(responder.Ready());
+            Click(find, kSearch);
+            EXPECT_FALSE(responder.Probe().empty());
+        }
+        EXPECT_TRUE(warnings.Texts().empty());
+        EXPECT_EQ(Rows(find), (std::vector<std::string>{sim.Url(), "http://127.0.0.2/onvif/device_service"}));
+
+        // A second answer replaces every row.
+        {
+            DiscoveryResponder responder({ProbeMatches({{sim.Url(), "onvif://www.onvif.org/name/Sim"}})});
+            ASSERT_TRUE(responder.Ready());
+            Click(find, kSearch);
+        }
+        EXPECT_EQ(Rows(find), std::vector<std::string>{sim.Url()});
+
+        // Nobody answers: the result's message, and the rows stay.
+        Click(find, kSearch);
+        EXPECT_EQ(warnings.Texts().size(), 1u);
+        EXPECT_EQ(Rows(find), std::vector<std::string>{sim.Url()});
+
+        find.m_lstDevices.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        Click(find, kPick);
+        EXPECT_EQ(Items(find, kScopes), std::vector<std::string>{"onvif://www.onvif.org/name/Sim"});
+        Click(find, kGetInfo);
+        Click(find, kGetUrl);
+        Click(find, IDOK);
+    });
+    EXPECT_EQ(warnings.Texts().size(), 1u);
+    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+}
+
+TEST(FindOnvifNetwork, SearchPickAndSaveInsidePrivateNetwork)
+{
+    std::string output, why;
+    auto run = [&]() -> std::string {
+        setenv(kPrivateNetEnv, "1", 1);
+        char filter[] = "--gtest_filter=FindOnvifNetwork.DISABLED_SearchPickAndSaveInsidePrivateNetwork";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, filter, disabled, nullptr};
+        execv(self, argv);
+        return "exec failed";
+    };
+    NetworkRun result = RunInPrivateNetwork(run, &output, &why);
+    if (result == NetworkRun::NoNamespace) GTEST_SKIP() << why;
+    // The copy's exit status is its tests' verdict; its report went to this output.
+    EXPECT_EQ(result, NetworkRun::Ran) << why;
+    EXPECT_EQ(output, "");
+}
+
+} // namespace
