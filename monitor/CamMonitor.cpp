@@ -83,7 +83,13 @@ struct CCamMonitor::GrabState {
     DWORD clock = 0;
 };
 
-CCamMonitor::CCamMonitor() = default;
+CCamMonitor::CCamMonitor()
+{
+    // Every camera has its own capture thread; OpenCV's worker threads on top would
+    // only add hand-offs and spinning for a pass that runs about once a second.
+    static std::once_flag once;
+    std::call_once(once, [] { cv::setNumThreads(1); });
+}
 
 CCamMonitor::~CCamMonitor()
 {
