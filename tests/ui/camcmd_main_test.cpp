@@ -1,0 +1,296 @@
+// The main window's commands on one camera: add, edit, delete, start and stop, with
+// their logins, questions and messages, and the cells that follow the table.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "common/Servers.h"
+#include "platform/ui/Menu.h"
+#include "res/resource.h"
+#include "tests/ui/mainwnd_driver.h"
+#include "ui/DlgAuth.h"
+#include "ui/QuelmarkApp.h"
+#include "ui/dialogs/DlgAddCam.h"
+
+using namespace mainwnd_test;
+using namespace options_test;
+
+namespace {
+
+enum {
+    kCamSearch = 1006, kCamNumber = 1016, kCamModel = 1039, kCamResolution = 1068, kCamName = 1071,
+    kCamHost = 1036, kCamLogin = 1033, kCamPassword = 1034, kCamFolder = 1010, kCamPort = 1076,
+    kCamChannel = 1077,
+};
+
+void Choose(CWnd& dlg, int id, int index)
+{
+    auto* c = Control<QComboBox>(dlg, id);
+    ASSERT_NE(c, nullptr) << id;
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+}
+
+bool Shown(CWnd& dlg, int id) { return Control<QWidget>(dlg, id)->isVisible(); }
+
+class CameraCommandTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        theApp.m_pMainWnd = nullptr;
+        theApp.m_hAccel = nullptr;
+        MainWindowTest::TearDown();
+    }
+
+    QPoint RowCenter(CQuelmarkDlg& dlg, int row)
+    {
+        QTableWidget* list = List(dlg);
+        return list->visualRect(list->model()->index(row, 1)).center();
+    }
+    void SelectRow(CQuelmarkDlg& dlg, int row)
+    {
+        QTest::mouseClick(List(dlg)->viewport(), Qt::LeftButton, Qt::NoModifier, RowCenter(dlg, row));
+    }
+    // Answers the next login: confirmed, cancelled, or just noted when it opens.
+    void OnLogin(int answer, std::string* title)
+    {
+        OnNextModal<CDlgAuth>([answer, title](CDlgAuth& auth) {
+            *title = TitleOf(auth);
+            auth.EndDialog(answer);
+        }, false);
+    }
+    // Chooses an item of the list's pop-up menu, shown by a right click on row.
+    void PopupCommand(CQuelmarkDlg& dlg, int row, const QString& item)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(m, nullptr);
+            shown = true;
+            for (QAction* a : m->actions())
+                if (a->text() == item) m->setActiveAction(a);
+            QTest::keyClick(m, Qt::Key_Return);
+        });
+        QTest::mouseClick(List(dlg)->viewport(), Qt::RightButton, Qt::NoModifier, RowCenter(dlg, row));
+        EXPECT_TRUE(shown);
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const CAMERAINFO& c : theSetting.m_arrCamera) names.push_back(c.szCameraName);
+        return names;
+    }
+};
+
+TEST_F(CameraCommandTest, AddThenEditThroughTheCameraDialog)
+{
+    RtspTestServer rtsp;
+    ASSERT_TRUE(rtsp.ok()) << rtsp.error();
+    StoreCameras({Camera(0, "Yard", "127.0.0.1", rtsp.port())});
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    theApp.m_hAccel = LoadAccelerators(IDR_ACCELERATOR);
+    theApp.m_pMainWnd = &dlg;
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+    bool sawDialog = false;
+    OnNextModal<CDlgAddCam>([&](CDlgAddCam& cam) {
+        sawDialog = dlg.m_pAddCamDlg == &cam;
+        // The accelerators act on the open dialog.
+        QTest::keyClick(cam.GetWidget(), Qt::Key_S, ctrlAlt);
+        EXPECT_TRUE(Shown(cam, kCamSearch));
+        QTest::keyClick(cam.GetWidget(), Qt::Key_M, ctrlAlt);
+        EXPECT_TRUE(Shown(cam, kCamChannel));
+        Type(cam, kCamName, "Gate");
+        Choose(cam, kCamNumber, 4);
+        Choose(cam, kCamModel, 0);
+        Choose(cam, kCamResolution, 0);
+        Type(cam, kCamHost, "127.0.0.1");
+        Type(cam, kCamLogin, "viewer");
+        Type(cam, kCamPassword, "pw");
+        Type(cam, kCamPort, std::to_string(rtsp.port()));
+        Type(cam, kCamFolder, m_dir.file("gate"));
+        Click(cam, IDOK);
+    });
+    Click(dlg, IDC_BTN_ADD_CAMERA);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(dlg.m_pAddCamDlg, nullptr);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+
+    ASSERT_EQ(dlg.m_lstCamera.GetItemCount(), 2);
+    EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(1, 1)), "Camera (5)");
+    EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(1, 2)), "Gate");
+    EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(1, 3)), "127.0.0.1");
+    EXPECT_EQ(dlg.m_lstCamera.GetItemData(1), 4u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Yard", "Gate"}));
+    EXPECT_EQ(std::string(dlg.m_dlgCam[1].m_strTitle), "Gate");
+    // The new camera streams in its cell at once; the first stays stopped.
+    EXPECT_TRUE(WaitFor([&] { return dlg.m_dlgCam[1].m_wndMonitor.IsStreaming() != 0; }));
+    EXPECT_FALSE(Running(dlg.m_dlgCam[0]));
+
+    // Edit by double click: the number is locked, the name can change. The search
+    // button's flag is still on from the last dialog, so the first Ctrl+Alt+S hides it.
+    OnNextModal<CDlgAddCam>([&](CDlgAddCam& cam) {
+        EXPECT_EQ(cam.GetWidget()->windowTitle().toStdString(), "Modify Camera");
+        EXPECT_FALSE(Control<QComboBox>(cam, kCamNumber)->isEnabled());
+        EXPECT_FALSE(Shown(cam, kCamSearch));
+        QTest::keyClick(cam.GetWidget(), Qt::Key_S, ctrlAlt);
+        EXPECT_FALSE(Shown(cam, kCamSearch));
+        QTest::keyClick(cam.GetWidget(), Qt::Key_S, ctrlAlt);
+        EXPECT_TRUE(Shown(cam, kCamSearch));
+        Type(cam, kCamName, "Gate Two");
+        Click(cam, IDOK);
+    });
+    SelectRow(dlg, 1);
+    QTest::mouseDClick(List(dlg)->viewport(), Qt::LeftButton, Qt::NoModifier, RowCenter(dlg, 1));
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(1, 2)), "Gate Two");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Yard", "Gate Two"}));
+    EXPECT_EQ(std::string(dlg.m_dlgCam[1].m_cameraInfo.szCameraName), "Gate Two");
+    EXPECT_TRUE(dlg.m_dlgCam[1].m_wndMonitor.HasThread());
+    EXPECT_EQ(dlg.m_pAddCamDlg, nullptr);
+
+    // With no camera dialog open the toggles do nothing.
+    int search = dlg.m_bShowSearch;
+    QTest::keyClick(dlg.m_lstCamera.GetWidget(), Qt::Key_S, ctrlAlt);
+    EXPECT_EQ(dlg.m_bShowSearch, search);
+}
+
+TEST_F(CameraCommandTest, NineCamerasAreTheLimitAfterTheLogin)
+{
+    std::vector<CAMERAINFO> nine;
+    for (int i = 0; i < 9; ++i) nine.push_back(Camera(i, ("Cam" + std::to_string(i)).c_str(), "127.0.0.1", 1));
+    StoreCameras(nine);
+    theSetting.m_setting.nRequireAuthCam = 1;
+    CQuelmarkDlg dlg;
+    Open(dlg);
+
+    std::string title;
+    OnLogin(IDCANCEL, &title);
+    Click(dlg, IDC_BTN_ADD_CAMERA);
+    EXPECT_EQ(title, "Add Camera");
+    EXPECT_TRUE(m_warnings.Texts().empty()) << "a cancelled login drops the command";
+
+    title.clear();
+    OnLogin(IDOK, &title);
+    Click(dlg, IDC_BTN_ADD_CAMERA);
+    EXPECT_EQ(title, "Add Camera");
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"It supports 9 cameras."});
+    EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 9);
+    EXPECT_EQ(theSetting.m_arrCamera.GetSize(), 9);
+}
+
+TEST_F(CameraCommandTest, DeleteAsksThenLogsInAndTheCellsFollowTheTable)
+{
+    const int dead = testservers::UnusedLocalPort();
+    StoreCameras({Camera(0, "A", "127.0.0.1", dead), Camera(1, "B", "127.0.0.1", dead),
+                  Camera(2, "C", "127.0.0.1", dead)});
+    theSetting.m_setting.nRequireAuthCam = 1;
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    Click(dlg, IDC_BTN_START_ALL);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(dlg.m_dlgCam[i].m_wndMonitor.HasThread()) << i;
+
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_DELETE_CAMERA, 0), 0);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please select camera to delete."});
+
+    // No: no login is asked and nothing changes.
+    m_warnings.Clear();
+    m_warnings.SetAnswer(IDNO);
+    std::string title;
+    OnLogin(IDOK, &title);
+    SelectRow(dlg, 0);
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_BTN_DELETE_CAMERA)->IsWindowEnabled());
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Do you want to delete camera?"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+
+    // Yes, then a cancelled login: nothing changes either.
+    m_warnings.SetAnswer(IDYES);
+    OnLogin(IDCANCEL, &title);
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    EXPECT_EQ(title, "Delete Camera");
+    EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 3);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+
+    OnLogin(IDOK, &title);
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
+    ASSERT_EQ(dlg.m_lstCamera.GetItemCount(), 2);
+    EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(0, 2)), "B");
+
+    // Each later camera moved up one cell with its running state; the freed cell is
+    // empty and stopped, so no camera runs twice or without a record.
+    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "B");
+    EXPECT_EQ(std::string(dlg.m_dlgCam[1].m_cameraInfo.szCameraName), "C");
+    EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+    EXPECT_TRUE(dlg.m_dlgCam[1].m_wndMonitor.HasThread());
+    EXPECT_EQ(std::string(dlg.m_dlgCam[2].m_cameraInfo.szCameraName), "");
+    EXPECT_TRUE(WaitFor([&] { return !Running(dlg.m_dlgCam[2]); }));
+    EXPECT_FALSE(dlg.m_dlgCam[2].m_wndMonitor.HasThread());
+
+    // Stopping the selected row now reaches the cell of its record.
+    SelectRow(dlg, 1);
+    PopupCommand(dlg, 1, "Stop Camera");
+    EXPECT_FALSE(dlg.m_dlgCam[1].m_wndMonitor.HasThread());
+    EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+}
+
+TEST_F(CameraCommandTest, StartAndStopFromThePopupMenu)
+{
+    StoreCameras({Camera(0, "A", "127.0.0.1", testservers::UnusedLocalPort())});
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    SelectRow(dlg, 0);
+    PopupCommand(dlg, 0, "Start Camera");
+    EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "A");
+    PopupCommand(dlg, 0, "Stop Camera");
+    EXPECT_FALSE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+    EXPECT_TRUE(m_warnings.Texts().empty());
+}
+
+TEST_F(CameraCommandTest, NothingSelected)
+{
+    StoreCameras({Camera(0, "A", "127.0.0.1", 1)});
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    QTableWidget* list = List(dlg);
+    const QPoint below(10, list->viewport()->height() - 5);
+
+    // A right click shows no menu; start and stop do nothing.
+    bool menu = false;
+    QTimer::singleShot(0, qApp, [&] {
+        if (QWidget* m = QApplication::activePopupWidget()) {
+            menu = true;
+            m->close();
+        }
+    });
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, below);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_START_CAMERA, 0), 0);
+    EXPECT_FALSE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+
+    // A double click beside the rows, and the edit command, ask for a selection.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CAMERA, 0), 0);
+    EXPECT_EQ(m_warnings.Texts(),
+              (std::vector<std::string>{"Please select camera to modify.", "Please select camera to modify."}));
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_EDIT_CAMERA)->IsWindowEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_DELETE_CAMERA)->IsWindowEnabled());
+}
+
+} // namespace
