@@ -63,10 +63,13 @@ protected:
     // Answers the next login: confirmed, cancelled, or just noted when it opens.
     void OnLogin(int answer, std::string* title)
     {
-        OnNextModal<CDlgAuth>([answer, title](CDlgAuth& auth) {
-            *title = TitleOf(auth);
-            auth.EndDialog(answer);
-        }, false);
+        QTimer::singleShot(0, qApp, [answer, title] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* auth = w ? dynamic_cast<CDlgAuth*>(CWnd::FromWidget(w)) : nullptr;
+            if (!auth) return;
+            *title = TitleOf(*auth);
+            auth->EndDialog(answer);
+        });
     }
     // Chooses an item of the list's pop-up menu, shown by a right click on row.
     void PopupCommand(CQuelmarkDlg& dlg, int row, const QString& item)
