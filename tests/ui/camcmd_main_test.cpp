@@ -48,6 +48,7 @@ protected:
     {
         theApp.m_pMainWnd = nullptr;
         theApp.m_hAccel = nullptr;
+        theSetting.m_setting = SETTINGINFO{};
         MainWindowTest::TearDown();
     }
 

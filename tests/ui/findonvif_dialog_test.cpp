@@ -335,7 +335,7 @@ std::string ProbeMatches(const std::vector<std::pair<std::string, std::string>>&
 
 // Runs in a copy of this program started inside the private network by the test below;
 // disabled everywhere else, so no probe ever reaches the host's network.
-TEST(FindOnvifNetwork, DISABLED_SearchPickAndSaveInsidePrivateNetwork)
+TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
 {
     if (!std::getenv(kPrivateNetEnv)) GTEST_SKIP() << "runs only inside the test's private network";
     TempDir dir;
@@ -388,7 +388,7 @@ TEST(FindOnvifNetwork, SearchPickAndSaveInsidePrivateNetwork)
     std::string output, why;
     auto run = [&]() -> std::string {
         setenv(kPrivateNetEnv, "1", 1);
-        char filter[] = "--gtest_filter=FindOnvifNetwork.DISABLED_SearchPickAndSaveInsidePrivateNetwork";
+        char filter[] = "--gtest_filter=FindOnvifNetwork.DISABLED_SearchRunInsideThePrivateNetwork";
         char disabled[] = "--gtest_also_run_disabled_tests";
         char self[] = "/proc/self/exe";
         char* argv[] = {self, filter, disabled, nullptr};
