@@ -226,11 +226,7 @@ void CCamMonitor::Restart(int bStart)
 void CCamMonitor::JoinThreads()
 {
     if (!m_hThread && !m_pLingering) return;
-    {
-        std::lock_guard<std::mutex> l(m_pauseLock);
-        m_lStop.exchange(1);
-    }
-    m_pauseWake.notify_all();
+    RequestStop();
     for (auto* t : {&m_hThread, &m_pLingering}) {
         if (*t) (*t)->Join();
         t->reset();
