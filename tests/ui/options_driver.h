@@ -128,14 +128,19 @@ inline void Open(CDialog& dlg, UINT nIDTemplate)
 inline bool IsOpen(const CDialog& dlg) { return dlg.GetWidget() && dlg.GetWidget()->isVisible(); }
 
 // Runs steps on the next dialog that runs modally, inside its loop. When the steps
-// leave it open, it is cancelled, so no test waits on a dialog for ever.
+// leave it open, it is cancelled, so no test waits on a dialog for ever. A dialog that
+// may rightly stay shut is awaited with bRequired FALSE.
 template <class D>
-void OnNextModal(std::function<void(D&)> steps)
+void OnNextModal(std::function<void(D&)> steps, bool bRequired = true)
 {
-    QTimer::singleShot(0, qApp, [steps] {
+    // A driver whose dialog never opened must not act in a later test.
+    const testing::TestInfo* owner = testing::UnitTest::GetInstance()->current_test_info();
+    QTimer::singleShot(0, qApp, [steps, bRequired, owner] {
+        if (testing::UnitTest::GetInstance()->current_test_info() != owner) return;
         QWidget* w = QApplication::activeModalWidget();
         auto* dlg = w ? dynamic_cast<D*>(CWnd::FromWidget(w)) : nullptr;
         if (!dlg) {
+            if (!bRequired) return;
             ADD_FAILURE() << "the expected dialog did not open";
             if (w) QTest::keyClick(w, Qt::Key_Escape);
             return;
