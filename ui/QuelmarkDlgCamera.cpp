@@ -24,6 +24,19 @@ private:
 
 int SelectedRow(const CListCtrl& list) { return list.GetNextItem(-1, LVNI_SELECTED); }
 
+// Start Camera and Stop Camera: the selected row's record goes to the cell of its
+// table index, which is restarted running or stopped.
+void RestartSelectedCamera(CQuelmarkDlg& dlg, BOOL bStart)
+{
+    int row = SelectedRow(dlg.m_lstCamera);
+    if (row < 0 || row >= theSetting.m_arrCamera.GetSize()) return;
+    CAMERAINFO info = theSetting.m_arrCamera[row];
+    if (CDlgCam* pCell = dlg.CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
+        pCell->SetCameraInfo(info);
+        pCell->m_wndMonitor.Restart(bStart);
+    }
+}
+
 } // namespace
 
 void CQuelmarkDlg::OnAddCamera()
@@ -133,27 +146,9 @@ void CQuelmarkDlg::OnEditCamera()
     }
 }
 
-void CQuelmarkDlg::OnStartCamera()
-{
-    int row = SelectedRow(m_lstCamera);
-    if (row < 0 || row >= theSetting.m_arrCamera.GetSize()) return;
-    CAMERAINFO info = theSetting.m_arrCamera[row];
-    if (CDlgCam* pCell = CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
-        pCell->SetCameraInfo(info);
-        pCell->m_wndMonitor.Restart(TRUE);
-    }
-}
+void CQuelmarkDlg::OnStartCamera() { RestartSelectedCamera(*this, TRUE); }
 
-void CQuelmarkDlg::OnStopCamera()
-{
-    int row = SelectedRow(m_lstCamera);
-    if (row < 0 || row >= theSetting.m_arrCamera.GetSize()) return;
-    CAMERAINFO info = theSetting.m_arrCamera[row];
-    if (CDlgCam* pCell = CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
-        pCell->SetCameraInfo(info);
-        pCell->m_wndMonitor.Restart(FALSE);
-    }
-}
+void CQuelmarkDlg::OnStopCamera() { RestartSelectedCamera(*this, FALSE); }
 
 void CQuelmarkDlg::UpdateCameraButtons()
 {
