@@ -21,10 +21,14 @@
 #include "platform/core/AppContext.h"
 #include "platform/ui/Shell.h"
 #include "store/InterfaceSetting.h"
+#include "tests/ui/options_driver.h"
 #include "ui/WarningRecorder.h"
 #include "ui/dialogs/DlgAddCam.h"
 
 namespace fs = std::filesystem;
+using options_test::Click;
+using options_test::Control;
+using options_test::Type;
 
 namespace {
 
@@ -84,34 +88,14 @@ protected:
         QApplication::processEvents();
     }
 
-    template <typename W>
-    static W* Get(CDlgAddCam& dlg, int id)
-    {
-        CWnd* c = dlg.GetDlgItem(id);
-        return c ? qobject_cast<W*>(c->GetWidget()) : nullptr;
-    }
-    static void Type(CDlgAddCam& dlg, int id, const std::string& text)
-    {
-        QLineEdit* e = Get<QLineEdit>(dlg, id);
-        ASSERT_NE(e, nullptr) << id;
-        e->clear();
-        QTest::keyClicks(e, QString::fromStdString(text));
-    }
     static void Choose(CDlgAddCam& dlg, int id, int index)
     {
-        QComboBox* c = Get<QComboBox>(dlg, id);
+        QComboBox* c = Control<QComboBox>(dlg, id);
         ASSERT_NE(c, nullptr) << id;
         c->setCurrentIndex(index);
         emit c->activated(index);
     }
-    static void Click(CDlgAddCam& dlg, int id)
-    {
-        QAbstractButton* b = Get<QAbstractButton>(dlg, id);
-        ASSERT_NE(b, nullptr) << id;
-        // Near the left edge: a radio button only takes clicks on its mark and text.
-        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
-    }
-    static bool Shown(CDlgAddCam& dlg, int id) { return Get<QWidget>(dlg, id)->isVisible(); }
+    static bool Shown(CDlgAddCam& dlg, int id) { return Control<QWidget>(dlg, id)->isVisible(); }
 
     // Every field filled with a valid value, for the tests of one refusal.
     void FillValid(CDlgAddCam& dlg, const char* name = "Porch", int number = 4)
@@ -157,7 +141,7 @@ TEST_F(AddCamTest, SaveChecksEachFieldInOrderAndStoresTheExactRecord)
         {[] {}, "Please type camera name."},
         {[&] { Type(dlg, kName, "Fron"); }, "Please select camera no."},
         // The number is free for "Fron"; the name typed afterwards is the stored one.
-        {[&] { Choose(dlg, kNumber, 2); QTest::keyClicks(Get<QLineEdit>(dlg, kName), "t"); },
+        {[&] { Choose(dlg, kNumber, 2); QTest::keyClicks(Control<QLineEdit>(dlg, kName), "t"); },
          "This port/location is already in use."},
         {[&] { Type(dlg, kName, "Back"); }, "Please confirm onvif model."},
         {[&] { Choose(dlg, kModel, 0); }, "Please confirm image resolution."},
@@ -235,15 +219,15 @@ TEST_F(AddCamTest, EditModeShowsTheStoredRecordAndReplacesIt)
     dlg.SetEditCamera(5, "GARDEN");
     Open(dlg);
     EXPECT_EQ(dlg.GetWidget()->windowTitle().toStdString(), "Modify Camera");
-    EXPECT_EQ(Get<QComboBox>(dlg, kNumber)->currentIndex(), 5);
-    EXPECT_FALSE(Get<QComboBox>(dlg, kNumber)->isEnabled());
-    EXPECT_EQ(Get<QLineEdit>(dlg, kPort)->text(), "554");
-    EXPECT_EQ(Get<QLineEdit>(dlg, kChannel)->text(), "0");
-    EXPECT_EQ(Get<QLineEdit>(dlg, kStream)->text(), "3");
-    EXPECT_EQ(Get<QComboBox>(dlg, kModel)->currentIndex(), -1);
-    EXPECT_EQ(Get<QComboBox>(dlg, kResolution)->currentIndex(), 0);
-    EXPECT_FALSE(Get<QRadioButton>(dlg, kOnMotion)->isChecked());
-    EXPECT_FALSE(Get<QRadioButton>(dlg, kAlways)->isChecked());
+    EXPECT_EQ(Control<QComboBox>(dlg, kNumber)->currentIndex(), 5);
+    EXPECT_FALSE(Control<QComboBox>(dlg, kNumber)->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(dlg, kPort)->text(), "554");
+    EXPECT_EQ(Control<QLineEdit>(dlg, kChannel)->text(), "0");
+    EXPECT_EQ(Control<QLineEdit>(dlg, kStream)->text(), "3");
+    EXPECT_EQ(Control<QComboBox>(dlg, kModel)->currentIndex(), -1);
+    EXPECT_EQ(Control<QComboBox>(dlg, kResolution)->currentIndex(), 0);
+    EXPECT_FALSE(Control<QRadioButton>(dlg, kOnMotion)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(dlg, kAlways)->isChecked());
     EXPECT_EQ(dlg.m_sliderSensitivity.GetPos(), 71);
 
     Click(dlg, IDOK);
@@ -319,13 +303,13 @@ TEST_F(AddCamTest, CameraNumberAndNameClashes)
     // Choosing a number before a name asks for the name and keeps the choice.
     Choose(dlg, kNumber, 3);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please type camera name."});
-    EXPECT_EQ(Get<QComboBox>(dlg, kNumber)->currentIndex(), 3);
+    EXPECT_EQ(Control<QComboBox>(dlg, kNumber)->currentIndex(), 3);
 
     m_warnings.Clear();
     Type(dlg, kName, "Door");
     Choose(dlg, kNumber, 3);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"This port/location is already in use."});
-    EXPECT_EQ(Get<QComboBox>(dlg, kNumber)->currentIndex(), -1);
+    EXPECT_EQ(Control<QComboBox>(dlg, kNumber)->currentIndex(), -1);
 
     // The same name in another case passes the list, but the store could never tell the
     // two apart: "Save" refuses it and keeps the dialog open.
@@ -398,7 +382,7 @@ TEST_F(AddCamTest, ModelListAndTheFieldsItsTemplatesNeed)
 
     CDlgAddCam dlg;
     Open(dlg);
-    QComboBox* models = Get<QComboBox>(dlg, kModel);
+    QComboBox* models = Control<QComboBox>(dlg, kModel);
     ASSERT_EQ(models->count(), 3);
     EXPECT_EQ(models->itemText(0), "A");
     EXPECT_EQ(models->itemText(1), "a");
@@ -422,12 +406,12 @@ TEST_F(AddCamTest, ModelListAndTheFieldsItsTemplatesNeed)
     dlg.ShowExtraFields(TRUE);
     dlg.ShowSearchButton(TRUE);
     for (int id : {kPort, kChannel, kStream, kCustom, kSearch}) EXPECT_TRUE(Shown(dlg, id)) << id;
-    EXPECT_TRUE(Get<QWidget>(dlg, kSearch)->isEnabled());
+    EXPECT_TRUE(Control<QWidget>(dlg, kSearch)->isEnabled());
     dlg.ShowExtraFields(FALSE);
     dlg.ShowSearchButton(FALSE);
     EXPECT_FALSE(Shown(dlg, kChannel));
     EXPECT_FALSE(Shown(dlg, kSearch));
-    EXPECT_FALSE(Get<QWidget>(dlg, kSearch)->isEnabled());
+    EXPECT_FALSE(Control<QWidget>(dlg, kSearch)->isEnabled());
     Choose(dlg, kModel, 2);
     EXPECT_FALSE(Shown(dlg, kPort));
 }
@@ -436,7 +420,7 @@ TEST_F(AddCamTest, EmptyModelTableStopsSaveAndTest)
 {
     CDlgAddCam dlg;
     Open(dlg);
-    EXPECT_EQ(Get<QComboBox>(dlg, kModel)->count(), 0);
+    EXPECT_EQ(Control<QComboBox>(dlg, kModel)->count(), 0);
     Type(dlg, kName, "Lobby");
     Choose(dlg, kNumber, 0);
     Click(dlg, IDOK);
@@ -459,7 +443,7 @@ TEST_F(AddCamTest, BrowsedFolderOfMoreThan250CharactersIsRefused)
     });
     CDlgAddCam dlg;
     Open(dlg);
-    QLineEdit* folder = Get<QLineEdit>(dlg, kFolder);
+    QLineEdit* folder = Control<QLineEdit>(dlg, kFolder);
 
     picked = "/" + std::string(249, 'a');
     Click(dlg, kBrowse);
@@ -510,8 +494,8 @@ TEST_F(AddCamTest, SliderLabelFollowsThePosition)
 {
     CDlgAddCam dlg;
     Open(dlg);
-    QLabel* label = Get<QLabel>(dlg, kSensitivity);
-    QSlider* slider = Get<QSlider>(dlg, kSlider);
+    QLabel* label = Control<QLabel>(dlg, kSensitivity);
+    QSlider* slider = Control<QSlider>(dlg, kSlider);
     EXPECT_EQ(slider->value(), 40);
     // The first paint reports the position.
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "sensitivity: 40"; }, 3000))

@@ -17,6 +17,7 @@
 #include "common/TempDir.h"
 #include "platform/core/AppContext.h"
 #include "store/InterfaceSetting.h"
+#include "tests/ui/options_driver.h"
 #include "ui/WarningRecorder.h"
 #include "ui/dialogs/DlgAddCam.h"
 
@@ -44,22 +45,14 @@ protected:
     void TearDown() override { theSetting.m_arrModel.RemoveAll(); }
 
     template <typename W>
-    W* Get(int id)
-    {
-        CWnd* c = m_dlg.GetDlgItem(id);
-        return c ? qobject_cast<W*>(c->GetWidget()) : nullptr;
-    }
-    void Type(int id, const std::string& text)
-    {
-        Get<QLineEdit>(id)->clear();
-        QTest::keyClicks(Get<QLineEdit>(id), QString::fromStdString(text));
-    }
+    W* Get(int id) { return options_test::Control<W>(m_dlg, id); }
+    void Type(int id, const std::string& text) { options_test::Type(m_dlg, id, text); }
     void Choose(int id, int index)
     {
         Get<QComboBox>(id)->setCurrentIndex(index);
         emit Get<QComboBox>(id)->activated(index);
     }
-    void Click(int id) { QTest::mouseClick(Get<QPushButton>(id), Qt::LeftButton); }
+    void Click(int id) { options_test::Click(m_dlg, id); }
     bool WaitStreaming()
     {
         return QTest::qWaitFor([&] { return m_dlg.m_wndPreview.IsStreaming() != 0; }, 20000);
