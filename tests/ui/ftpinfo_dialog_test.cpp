@@ -27,6 +27,12 @@ protected:
         Type(dlg, IDC_FTP_USER, user);
         Type(dlg, IDC_FTP_PASSWORD, password);
     }
+    // Opens the dialog with the test server's address and credentials typed in.
+    void OpenAt(CDlgFtpInfo& dlg, const FtpTestServer& ftp)
+    {
+        Open(dlg, IDD_FTP_INFO);
+        Fill(dlg, "127.0.0.1", std::to_string(ftp.port()), FtpTestServer::kUser, FtpTestServer::kPassword);
+    }
     // The message of one connection test with these fields.
     std::string Test(const std::string& server, const std::string& port, const std::string& user,
                      const std::string& password)
@@ -136,8 +142,7 @@ TEST_F(FtpInfoDialog, CancelDiscardsEditsEvenAfterAGoodTest)
     FtpTestServer ftp;
     ASSERT_TRUE(ftp.ok()) << ftp.error();
     CDlgFtpInfo dlg;
-    Open(dlg, IDD_FTP_INFO);
-    Fill(dlg, "127.0.0.1", std::to_string(ftp.port()), FtpTestServer::kUser, FtpTestServer::kPassword);
+    OpenAt(dlg, ftp);
     Click(dlg, IDC_FTP_TEST);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Connected OK!"});
     EXPECT_FALSE(HasSettingFile()) << "a test stores nothing";
@@ -169,8 +174,7 @@ TEST_F(FtpInfoDialog, KeepsOnlyTheNewestTestsConnection)
     FtpTestServer ftp;
     ASSERT_TRUE(ftp.ok()) << ftp.error();
     CDlgFtpInfo dlg;
-    Open(dlg, IDD_FTP_INFO);
-    Fill(dlg, "127.0.0.1", std::to_string(ftp.port()), FtpTestServer::kUser, FtpTestServer::kPassword);
+    OpenAt(dlg, ftp);
     Click(dlg, IDC_FTP_TEST);
     EXPECT_NE(dlg.m_pFtpConnection, nullptr) << "a good test keeps its connection";
     Type(dlg, IDC_FTP_PASSWORD, "wrong");

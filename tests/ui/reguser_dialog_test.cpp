@@ -12,7 +12,17 @@ using namespace options_test;
 
 namespace {
 
-class RegUserDialog : public ProgramFolder {};
+class RegUserDialog : public ProgramFolder {
+protected:
+    void OpenFilled(CDlgRegUser& dlg, const std::string& name, const std::string& password,
+                    const std::string& confirm)
+    {
+        Open(dlg, IDD_REG_USER);
+        Type(dlg, IDC_REG_USER_NAME, name);
+        Type(dlg, IDC_REG_USER_PASSWORD, password);
+        Type(dlg, IDC_REG_USER_CONFIRM, confirm);
+    }
+};
 
 struct Refusal {
     const char* name;
@@ -44,10 +54,7 @@ TEST_F(RegUserDialog, RefusesInOrderAndStoresNothing)
         SCOPED_TRACE(std::string("name '") + c.name + "' password '" + c.password + "' confirm '" + c.confirm + "'");
         m_warnings.Clear();
         CDlgRegUser dlg;
-        Open(dlg, IDD_REG_USER);
-        Type(dlg, IDC_REG_USER_NAME, c.name);
-        Type(dlg, IDC_REG_USER_PASSWORD, c.password);
-        Type(dlg, IDC_REG_USER_CONFIRM, c.confirm);
+        OpenFilled(dlg, c.name, c.password, c.confirm);
         Click(dlg, IDOK);
         EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(m_warnings.Entries().at(0).type, 1) << "an OK box";
@@ -92,10 +99,7 @@ TEST_F(RegUserDialog, ShowsRootWhateverIsStoredAndRegistersIt)
 TEST_F(RegUserDialog, CancelKeepsTheStoredCredentials)
 {
     CDlgRegUser dlg;
-    Open(dlg, IDD_REG_USER);
-    Type(dlg, IDC_REG_USER_NAME, "someone");
-    Type(dlg, IDC_REG_USER_PASSWORD, "pw");
-    Type(dlg, IDC_REG_USER_CONFIRM, "pw");
+    OpenFilled(dlg, "someone", "pw", "pw");
     Click(dlg, IDCANCEL);
     EXPECT_FALSE(IsOpen(dlg));
     EXPECT_FALSE(HasSettingFile());
@@ -105,10 +109,7 @@ TEST_F(RegUserDialog, NextLoginTakesOnlyTheNewCredentials)
 {
     {
         CDlgRegUser dlg;
-        Open(dlg, IDD_REG_USER);
-        Type(dlg, IDC_REG_USER_NAME, "Keeper");
-        Type(dlg, IDC_REG_USER_PASSWORD, "fresh");
-        Type(dlg, IDC_REG_USER_CONFIRM, "fresh");
+        OpenFilled(dlg, "Keeper", "fresh", "fresh");
         Click(dlg, IDOK);
         ASSERT_FALSE(IsOpen(dlg));
     }
