@@ -161,11 +161,11 @@ int MessageBoxPresenter(void* owner, const char* text, int type)
 
 } // namespace platform
 
-CWinApp::CWinApp(LPCTSTR) { g_app = this; }
+CWinApp::CWinApp(LPCTSTR) : m_pPrevApp(g_app) { g_app = this; }
 
 CWinApp::~CWinApp()
 {
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) g_app = m_pPrevApp;
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }

@@ -26,6 +26,11 @@ public:
     HICON LoadIcon(UINT nIDResource) const;
 
     CWnd* m_pMainWnd = nullptr;
+
+private:
+    // The application registered before this one, registered again when this one
+    // goes (a test may make a short-lived one beside the program's own).
+    CWinApp* m_pPrevApp = nullptr;
 };
 
 CWinApp* AfxGetApp();

@@ -31,6 +31,9 @@ void CHyperLink::PreSubclassWindow()
     if (m_strUrl.IsEmpty()) m_strUrl = text;
     else if (text.IsEmpty()) SetWindowText(m_strUrl);
 
+    // A link is one line: fitted to its text, a wrapping label would break it.
+    if (auto* label = qobject_cast<QLabel*>(GetWidget())) label->setWordWrap(false);
+
     CFont* current = GetFont();
     LOGFONT lf;
     if (current && current->GetLogFont(&lf)) {
