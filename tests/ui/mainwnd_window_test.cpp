@@ -8,6 +8,8 @@
 #include "res/resource.h"
 #include "tests/common/Servers.h"
 #include "tests/ui/mainwnd_driver.h"
+#include "platform/ui/Shell.h"
+#include "ui/AboutDlg.h"
 #include "ui/DlgAuth.h"
 #include "ui/QuelmarkApp.h"
 
@@ -271,4 +273,27 @@ TEST_F(MainWindowTest, AcceleratorsReachTheMainWindow)
 
     theApp.m_pMainWnd = nullptr;
     theApp.m_hAccel = nullptr;
+}
+
+TEST_F(MainWindowTest, LogoOpensTheSiteAndTheSystemMenuTheAboutBox)
+{
+    std::vector<std::string> opened;
+    platform::SetUrlOpener([&opened](const char* url) {
+        opened.push_back(url);
+        return 42;
+    });
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    QTest::mouseClick(dlg.GetDlgItem(IDC_PIC_LOGO)->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(dlg.m_linkSite.GetWidget(), Qt::LeftButton);
+    platform::SetUrlOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{kSiteUrl, kSiteUrl}));
+
+    bool aboutShown = false;
+    OnNextModal<CAboutDlg>([&aboutShown](CAboutDlg& about) {
+        aboutShown = true;
+        about.EndDialog(IDOK);
+    });
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    EXPECT_TRUE(aboutShown);
 }
