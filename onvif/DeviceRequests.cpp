@@ -9,14 +9,21 @@ namespace {
 const char* const kMediaNamespace = "http://www.onvif.org/ver10/media/wsdl";
 
 // The toolkit takes an address as a list of endpoints separated by blanks and tries
-// them in turn. When none names a host it writes the request to standard output and
-// waits for the answer on standard input, which may never come.
-bool NamesAHost(soap* ctx, const std::string& address)
+// them in turn: it cuts at a blank, skips the blanks that follow and goes on, so a
+// leading or trailing blank gives an empty endpoint. Whichever names no host, it
+// writes the request to standard output and waits for the answer on standard input,
+// which may never come; so every endpoint it may try must name a host.
+bool EveryEndpointNamesAHost(soap* ctx, const std::string& address)
 {
-    auto start = address.find_first_not_of(' ');
-    if (start == std::string::npos) return false;
-    soap_set_endpoint(ctx, address.substr(start, address.find(' ', start) - start).c_str());
-    return *ctx->host != '\0';
+    std::string::size_type start = 0;
+    for (;;) {
+        auto end = address.find(' ', start);
+        soap_set_endpoint(ctx, address.substr(start, end == std::string::npos ? end : end - start).c_str());
+        if (*ctx->host == '\0') return false;
+        if (end == std::string::npos) return true;
+        start = address.find_first_not_of(' ', end);
+        if (start == std::string::npos) start = address.size();
+    }
 }
 
 // The context for one request; NULL when the result already tells why nothing was sent.
@@ -25,7 +32,7 @@ soap* Connect(const std::string& address, const CBaseSoapSecurityInfo* security,
     soap* ctx = GetSoapHelper()->NewSoapForResult(security, result);
     if (!ctx) return nullptr;
     // An address without a host fails like an unreachable one.
-    if (NamesAHost(ctx, address)) return ctx;
+    if (EveryEndpointNamesAHost(ctx, address)) return ctx;
     soap_set_sender_error(ctx, "no host in the service address", address.c_str(), SOAP_TCP_ERROR);
     GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
     return nullptr;

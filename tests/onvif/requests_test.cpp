@@ -25,6 +25,13 @@ std::string Service(const std::string& ns, const std::string& xaddr)
            "<tds:Version><tt:Major>2</tt:Major><tt:Minor>0</tt:Minor></tds:Version></tds:Service>";
 }
 
+// A device address on a port where nothing listens any more.
+std::string ClosedPortUrl()
+{
+    DeviceSimulator gone;
+    return gone.Url();
+}
+
 } // namespace
 
 TEST(Requests, AllFourReadTheDeviceWithoutCredentials)
@@ -192,7 +199,11 @@ TEST(Requests, EmptyAddressOrTokenFailsWithoutTraffic)
 
 TEST(Requests, AddressWithoutHostNeverTalksOverStandardStreams)
 {
-    for (const char* address : {" ", "   ", "http://", "http:// http://"}) {
+    const std::string closed = ClosedPortUrl();
+    // The toolkit tries blank-separated endpoints in turn, an empty first one included.
+    for (const std::string& address : {std::string(" "), std::string("   "), std::string("http://"),
+                                      std::string("http:// http://"), " " + closed, closed + " http://",
+                                      closed + "  "}) {
         SCOPED_TRACE(address);
         testing::internal::CaptureStdout();
         auto info = CallDeviceInformation(address);
@@ -258,11 +269,6 @@ TEST(Requests, UserWithEmptyPasswordStillSendsADigest)
 
 TEST(Requests, TransportFailuresCarryTheToolkitText)
 {
-    int closedPort;
-    {
-        DeviceSimulator gone;
-        closedPort = gone.Port();
-    }
     DeviceSimulator garbage;
     garbage.SetMode(DeviceSimulator::Mode::Garbage);
     DeviceSimulator longFault;
@@ -273,7 +279,7 @@ TEST(Requests, TransportFailuresCarryTheToolkitText)
         std::string address;
     } cases[] = {
         {"https without TLS", "https://127.0.0.1:" + std::to_string(garbage.Port()) + "/onvif/device_service"},
-        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/onvif/device_service"},
+        {"connection refused", ClosedPortUrl()},
         {"garbage answer", garbage.Url()},
         {"fault with a long reason", longFault.Url()},
     };
