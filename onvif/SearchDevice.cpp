@@ -7,7 +7,6 @@
 namespace {
 
 const char* const kDiscoveryEndpoint = "soap.udp://239.255.255.250:3702/";
-const char* const kProbeAction = "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe";
 
 // XML lists may be broken over lines; the pieces are taken between single spaces.
 std::string ListText(const char* text)
@@ -48,8 +47,7 @@ CBaseRetInfo* CSearchDeviceImpl::SearchDevice(const CBaseSoapSecurityInfo* secur
 void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, CDeviceListRetInfo* result)
 {
     CSoapHelper* helper = GetSoapHelper();
-    // The action travels in the header; the 2005/04 one, not the toolkit's 2009 default.
-    if (soap_send___wsdd__Probe(soap, kDiscoveryEndpoint, kProbeAction, probe) != SOAP_OK) {
+    if (soap_send___wsdd__Probe(soap, kDiscoveryEndpoint, nullptr, probe) != SOAP_OK) {
         helper->SetSoapError(-9, soap, result);
         return;
     }
