@@ -19,10 +19,11 @@ using namespace options_test;
 
 namespace {
 
-// A child process that takes the lock and holds it until told to end.
+// A child process that takes theApp's lock and holds it until told to end. The child
+// only makes system calls, as a forked copy of a threaded process should.
 class LockHolder {
 public:
-    explicit LockHolder(const CString& name)
+    LockHolder()
     {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
@@ -30,8 +31,7 @@ public:
         if (m_pid == 0) {
             close(toChild[1]);
             close(fromChild[0]);
-            theApp.m_hMutex = -1;
-            theApp.m_strLockName = name;
+            theApp.m_hMutex = -1; // the parent's, not the child's
             char held = theApp.IsAlreadyRunning() ? 'n' : 'y';
             (void)!write(fromChild[1], &held, 1);
             char c;
@@ -96,19 +96,19 @@ std::string ReadFile(const std::string& path)
 TEST_F(AppTest, LockIsPerProcessAndVanishesWithIt)
 {
     {
-        LockHolder other(theApp.m_strLockName);
+        LockHolder other;
         ASSERT_TRUE(other.Held());
         EXPECT_TRUE(theApp.IsAlreadyRunning());
         other.End();
         EXPECT_FALSE(theApp.IsAlreadyRunning()) << "the lock ends with the process that held it";
     }
-    LockHolder second(theApp.m_strLockName);
+    LockHolder second;
     EXPECT_FALSE(second.Held()) << "this process holds it now";
 }
 
 TEST_F(AppTest, SecondStartShowsTheWarningAndEnds)
 {
-    LockHolder running(theApp.m_strLockName);
+    LockHolder running;
     ASSERT_TRUE(running.Held());
     EXPECT_FALSE(theApp.StartProgram());
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Application is already running in system tray."});
