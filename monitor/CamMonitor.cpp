@@ -243,6 +243,14 @@ void CCamMonitor::SetStatus(int nStatus)
     InvalidateFromAnyThread();
 }
 
+void CCamMonitor::Fail(int nStatus)
+{
+    // Also a picture left from an earlier run: a restart that cannot reach the camera
+    // must not keep showing it as if it were live.
+    m_bStreaming = 0;
+    SetStatus(nStatus);
+}
+
 bool CCamMonitor::Pause(int ms)
 {
     std::unique_lock<std::mutex> l(m_pauseLock);
@@ -264,7 +272,7 @@ void CCamMonitor::CaptureLoop()
         theSetting.GetModelUrls(FieldText(info.szModel), urls);
         theSetting.LoadFtpInfo();
         if (urls.IsEmpty()) {
-            SetStatus(CAMERASTATUS_NO_URL);
+            Fail(CAMERASTATUS_NO_URL);
             break;
         }
         if (theSetting.IsFtpEnabled()) ConnectFtp();
@@ -287,7 +295,7 @@ void CCamMonitor::CaptureLoop()
         }
         if (StopRequested()) break;
         if (!opened) {
-            SetStatus(bCredentials ? CAMERASTATUS_AUTH_FAILED : CAMERASTATUS_OPEN_FAILED);
+            Fail(bCredentials ? CAMERASTATUS_AUTH_FAILED : CAMERASTATUS_OPEN_FAILED);
             if (!Pause(1000)) break;
             continue;
         }
@@ -338,8 +346,7 @@ void CCamMonitor::GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& opened)
             }
         }
         if (failed) {
-            m_bStreaming = 0;
-            SetStatus(CAMERASTATUS_GRAB_FAILED);
+            Fail(CAMERASTATUS_GRAB_FAILED);
             return;
         }
         m_bStreaming = 1;

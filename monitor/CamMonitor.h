@@ -84,6 +84,8 @@ private:
     struct GrabState;
 
     void SetStatus(int nStatus);
+    // A failed cycle or read: the window shows the status, not the last picture.
+    void Fail(int nStatus);
     bool StopRequested() const { return m_lStop.load() != 0; }
     // Sleeps, waking early when a stop is asked for; false when it was.
     bool Pause(int ms);
@@ -93,7 +95,6 @@ private:
     void GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& info);
     // Saves the snapshot image (taken in the pass) and uploads it.
     void SaveSnapshot(GrabState& g, const CAMERAINFO& info);
-    void WriteRetentionStamp();
 
     std::unique_ptr<CaptureThread> m_hThread;     // set by Start, cleared by Stop
     std::unique_ptr<CaptureThread> m_pLingering;  // stopped but not yet ended

@@ -132,6 +132,31 @@ TEST_F(CaptureTest, LostStreamShowsGrabFailure)
     EXPECT_FALSE(m.IsStreaming());
 }
 
+TEST_F(CaptureTest, RestartThatCannotReachTheCameraDropsTheOldPicture)
+{
+    struct Case {
+        std::vector<std::string> templates;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"rtsp://{%ip}:1/nothing"}, "Please confirm camera status."},
+        {{}, "Invalid rtsp url."},
+    };
+    for (const Case& c : cases) {
+        SetModels({Path("still720")});
+        CCamMonitor& m = NewMonitor(StreamRecord());
+        m.Start();
+        ASSERT_TRUE(WaitFor([&] { return m.IsStreaming() != 0; }));
+        m.Stop();
+
+        // The camera has gone meanwhile: the window shows why, not the last picture.
+        SetModels(c.templates);
+        m.Start();
+        EXPECT_TRUE(WaitFor([&] { return m.GetStatusText() == CString(c.text); })) << c.text;
+        EXPECT_FALSE(m.IsStreaming()) << c.text;
+    }
+}
+
 // Snapshots of several monitors side by side; the one that saves always is the clock
 // that shows the others have had their passes.
 TEST_F(CaptureTest, SnapshotsFollowTheSaveModeMotionAndPreview)
