@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include <sys/random.h>
 
@@ -66,6 +65,14 @@ bool RandomBytes(void* buffer, std::size_t length)
     return true;
 }
 
+// What the user sees for any context that could not be prepared.
+void SetNewSoapError(CBaseRetInfo* result)
+{
+    if (!result) return;
+    result->SetCode(-8);
+    result->SetMsg("new soap error");
+}
+
 void PutLittleEndian(unsigned char* out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -105,15 +112,14 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
     ctx->send_timeout = kTimeoutSeconds;
     ctx->connect_timeout = kTimeoutSeconds;
 
-    void* block = SoapAlloc(ctx, sizeof(SOAP_ENV__Header));
+    auto* header = SoapNew<SOAP_ENV__Header>(ctx);
     std::string messageId = MakeMessageId();
     char* idBlock = static_cast<char*>(SoapAlloc(ctx, kMessageIdBlock));
-    if (!block || !idBlock || messageId.empty()) {
+    if (!header || !idBlock || messageId.empty()) {
         FreeSoap(ctx);
         std::fputs("create guid error\r\n", stdout);
         return nullptr;
     }
-    auto* header = new (block) SOAP_ENV__Header();
     soap_default_SOAP_ENV__Header(ctx, header);
     std::memcpy(idBlock, messageId.c_str(), messageId.size() + 1);
     header->wsa__MessageID = idBlock;
@@ -133,10 +139,7 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
 soap* CSoapHelper::NewSoapForResult(const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
 {
     soap* ctx = NewSoap(security);
-    if (!ctx && result) {
-        result->SetCode(-8);
-        result->SetMsg("new soap error");
-    }
+    if (!ctx) SetNewSoapError(result);
     return ctx;
 }
 
@@ -148,16 +151,12 @@ soap* CSoapHelper::NewProbeSoap(wsdd__ProbeType* probe, const CBaseSoapSecurityI
     ctx->header->wsa__To = const_cast<char*>(kDiscoveryTo);
     ctx->header->wsa__Action = const_cast<char*>(kProbeAction);
 
-    void* block = SoapAlloc(ctx, sizeof(wsdd__ScopesType));
-    if (!block) {
+    auto* scopes = SoapNew<wsdd__ScopesType>(ctx);
+    if (!scopes) {
         FreeSoap(ctx);
-        if (result) {
-            result->SetCode(-8);
-            result->SetMsg("new soap error");
-        }
+        SetNewSoapError(result);
         return nullptr;
     }
-    auto* scopes = new (block) wsdd__ScopesType();
     soap_default_wsdd__ScopesType(ctx, scopes);
     scopes->__item = const_cast<char*>("");
 

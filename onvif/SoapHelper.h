@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <new>
 #include <string>
 
 class CBaseRetInfo;
@@ -24,6 +25,14 @@ public:
 
     // size zero-filled bytes of the context's memory.
     void* SoapAlloc(soap* soap, std::size_t size);
+    // A record of the bindings built in zero-filled context memory, freed with the
+    // context; NULL when the memory runs out.
+    template <typename T>
+    T* SoapNew(soap* soap)
+    {
+        void* block = SoapAlloc(soap, sizeof(T));
+        return block ? new (block) T() : nullptr;
+    }
     void FreeSoap(soap* soap);
 
     // Sets the code and, when the context holds an error, the toolkit's fault text.

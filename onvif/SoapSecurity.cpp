@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "soapH.h"
 
@@ -16,14 +15,6 @@ constexpr std::size_t kTextBuffer = 1024;
 const char* const kPasswordDigestType =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest";
 
-// A zero-filled, constructed record in the context's memory.
-template <typename T>
-T* NewInSoap(soap* soap)
-{
-    void* block = GetSoapHelper()->SoapAlloc(soap, sizeof(T));
-    return block ? new (block) T() : nullptr;
-}
-
 } // namespace
 
 int CSetSoapSecurityDigestImpl::SetSoapSecurity(soap* soap, const CBaseSoapSecurityInfo* security)
@@ -31,8 +22,8 @@ int CSetSoapSecurityDigestImpl::SetSoapSecurity(soap* soap, const CBaseSoapSecur
     if (!soap || !security || !soap->header) return -8;
     CSoapHelper* helper = GetSoapHelper();
 
-    auto* block = NewInSoap<_wsse__Security>(soap);
-    auto* token = block ? NewInSoap<_wsse__UsernameToken>(soap) : nullptr;
+    auto* block = helper->SoapNew<_wsse__Security>(soap);
+    auto* token = block ? helper->SoapNew<_wsse__UsernameToken>(soap) : nullptr;
     if (!token) return -8;
     soap->header->wsse__Security = block;
     block->UsernameToken = token;
@@ -44,7 +35,7 @@ int CSetSoapSecurityDigestImpl::SetSoapSecurity(soap* soap, const CBaseSoapSecur
     int code = encoder->EncodeBase64(nonce, kNonceSize, soap, nonceText);
     if (!GetAppTools()->IsSuccess(code)) return code;
 
-    token->Nonce = NewInSoap<wsse__EncodedString>(soap);
+    token->Nonce = helper->SoapNew<wsse__EncodedString>(soap);
     if (!token->Nonce) return -8;
     token->Nonce->__item = soap_strdup(soap, nonceText);
     // Sent and hashed as the same text.
@@ -52,7 +43,7 @@ int CSetSoapSecurityDigestImpl::SetSoapSecurity(soap* soap, const CBaseSoapSecur
     token->wsu__Created = const_cast<char*>(created);
     token->Username = soap_strdup(soap, security->GetUser().c_str());
 
-    token->Password = NewInSoap<_wsse__Password>(soap);
+    token->Password = helper->SoapNew<_wsse__Password>(soap);
     if (!token->Password) return -8;
     token->Password->Type = soap_strdup(soap, kPasswordDigestType);
     token->Password->__item =
