@@ -5,6 +5,8 @@
 #include <set>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,47 @@ TEST(Requests, AllFourReadTheDeviceWithoutCredentials)
     bool tunnel = true;
     ElementText(requests[3].body, "Tunnel", &tunnel);
     EXPECT_FALSE(tunnel);
+}
+
+TEST(Requests, EnvelopeDeclaresTheNamespaceTableInOrder)
+{
+    DeviceSimulator device;
+    ASSERT_EQ(CallDeviceInformation(device.Url())->GetCode(), 0);
+    ASSERT_EQ(device.Requests().size(), 1u);
+    const std::string body = device.Requests()[0].body;
+    const std::string envelope = body.substr(0, body.find('>', body.find("Envelope")));
+    std::vector<std::pair<std::string, std::string>> declared;
+    const std::regex xmlns("xmlns:([\\w-]+)=\"([^\"]*)\"");
+    for (std::sregex_iterator it(envelope.begin(), envelope.end(), xmlns), end; it != end; ++it)
+        declared.emplace_back((*it)[1], (*it)[2]);
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope"},
+        {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding"},
+        {"xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+        {"xsd", "http://www.w3.org/2001/XMLSchema"},
+        {"c14n", "http://www.w3.org/2001/10/xml-exc-c14n#"},
+        {"wsu", "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"},
+        {"xenc", "http://www.w3.org/2001/04/xmlenc#"},
+        {"wsc", "http://schemas.xmlsoap.org/ws/2005/02/sc"},
+        {"ds", "http://www.w3.org/2000/09/xmldsig#"},
+        {"wsse", "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"},
+        {"wsa", "http://schemas.xmlsoap.org/ws/2004/08/addressing"},
+        {"wsdd", "http://schemas.xmlsoap.org/ws/2005/04/discovery"},
+        {"chan", "http://schemas.microsoft.com/ws/2005/02/duplex"},
+        {"wsa5", "http://www.w3.org/2005/08/addressing"},
+        {"xmime", "http://tempuri.org/xmime.xsd"},
+        {"xop", "http://www.w3.org/2004/08/xop/include"},
+        {"tt", "http://www.onvif.org/ver10/schema"},
+        {"wsnt", "http://docs.oasis-open.org/wsn/b-2"},
+        {"wsrfbf", "http://docs.oasis-open.org/wsrf/bf-2"},
+        {"wstop", "http://docs.oasis-open.org/wsn/t-1"},
+        {"dn", "http://www.onvif.org/ver10/network/wsdl"},
+        {"tds", "http://www.onvif.org/ver10/device/wsdl"},
+        {"timg", "http://www.onvif.org/ver20/imaging/wsdl"},
+        {"tptz", "http://www.onvif.org/ver20/ptz/wsdl"},
+        {"trt", "http://www.onvif.org/ver10/media/wsdl"},
+    };
+    EXPECT_EQ(declared, table);
 }
 
 TEST(Requests, MissingDeviceInformationElementReadsAsEmptyText)
