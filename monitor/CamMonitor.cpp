@@ -275,6 +275,7 @@ void CCamMonitor::CaptureLoop()
             Fail(CAMERASTATUS_NO_URL);
             break;
         }
+        if (StopRequested()) break; // before the network is reached again
         if (theSetting.IsFtpEnabled()) ConnectFtp();
 
         cv::VideoCapture cap;
