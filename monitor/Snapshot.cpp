@@ -10,6 +10,9 @@ CString MakeSnapshotFileName(int nCameraNo, const CString& strCameraName, const 
     CString name = strCameraName;
     name.Remove(' ');
     if (name.IsEmpty()) return CString();
+    // A separator in the name would put the file outside the camera's folder.
+    name.Replace('/', '_');
+    name.Replace('\\', '_');
     CString file;
     // Widened so a damaged camera number cannot overflow.
     file.Format("Camera%lld_%s_%d%02d%02d_%02d%02d%02d_%03d.jpg", (long long)nCameraNo + 1, name.GetString(),

@@ -95,6 +95,7 @@ TEST(Snapshot, FileName)
     EXPECT_EQ(MakeSnapshotFileName(0, "Front Door", st), CString("Camera1_FrontDoor_20240305_070809_045.jpg"));
     EXPECT_EQ(MakeSnapshotFileName(8, " a b ", st), CString("Camera9_ab_20240305_070809_045.jpg"));
     EXPECT_TRUE(MakeSnapshotFileName(0, "   ", st).IsEmpty());
+    EXPECT_EQ(MakeSnapshotFileName(1, "../up\\x", st), CString("Camera2_.._up_x_20240305_070809_045.jpg"));
     EXPECT_TRUE(MakeSnapshotFileName(0, "", st).IsEmpty());
     EXPECT_EQ(MakeSnapshotFileName(2147483647, "x", st), CString("Camera2147483648_x_20240305_070809_045.jpg"));
     EXPECT_EQ(JoinPath("/images", "a.jpg"), CString("/images/a.jpg"));
