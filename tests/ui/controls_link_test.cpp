@@ -256,3 +256,23 @@ TEST(Warning, ShowWarningPassesTextAndKindAndAnswers)
     }
     EXPECT_EQ(ShowWarning(nullptr, "no box", 2), 0) << "no box: 0, which callers take as No";
 }
+
+TEST(Warning, TheBoxShowsTheNormalCursorDuringABusyHandler)
+{
+    std::vector<Qt::CursorShape> seen;
+    platform::SetWarningPresenter([&](void*, const char*, int) {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        seen.push_back(c ? c->shape() : Qt::ArrowCursor);
+        return IDOK;
+    });
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWarning(nullptr, "Failed to connect to ftp server.", 0);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor) << "busy again after the box";
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ShowWarning(nullptr, "idle", 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "no cursor is left behind when none was set";
+    platform::SetWarningPresenter(nullptr);
+    EXPECT_EQ(seen, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::ArrowCursor}));
+}
