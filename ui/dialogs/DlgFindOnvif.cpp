@@ -8,6 +8,7 @@
 
 #include "onvif/OnvifInterface.h"
 #include "ui/Warning.h"
+#include "ui/dialogs/WaitCursor.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ constexpr int IDC_USER_ID = 1033;
 constexpr int IDC_USER_PASSWORD = 1034;
 constexpr int IDC_MANUFACTURER = 1035;
 constexpr int IDC_MODEL_NAME = 1036;
-
-// The requests block the dialog for up to ten seconds; the wait cursor shows it is busy.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 COLORREF WindowColour()
 {
@@ -176,7 +168,7 @@ void CDlgFindOnvif::ClearAll()
 
 void CDlgFindOnvif::OnSearchDevices()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     std::unique_ptr<ISearchDevice> search(GetFactory()->CreateSearchDevice());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     auto result = Take<CDeviceListRetInfo>(search->SearchDevice(security.get()));
@@ -235,7 +227,7 @@ CString CDlgFindOnvif::GetMediaServiceAddress()
 void CDlgFindOnvif::OnGetDeviceInfo()
 {
     UpdateData(TRUE);
-    WaitCursor wait;
+    CWaitCursor wait;
     std::unique_ptr<IGetDeviceInformation> infoRequest(GetFactory()->CreateGetDeviceInformation());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     CString address;
@@ -260,7 +252,7 @@ void CDlgFindOnvif::OnGetDeviceInfo()
 void CDlgFindOnvif::OnGetStreamUrl()
 {
     UpdateData(TRUE);
-    WaitCursor wait;
+    CWaitCursor wait;
     CString media = GetMediaServiceAddress();
     CString token;
     m_cboProfileToken.GetWindowText(token);

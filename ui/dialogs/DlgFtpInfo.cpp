@@ -2,27 +2,12 @@
 
 #include <cctype>
 
-#include <QApplication>
-#include <QGuiApplication>
-
 #include "platform/ui/Controls.h"
 #include "res/dlg_154_ftpinfo.h"
 #include "store/InterfaceSetting.h"
 #include "ui/QuelmarkApp.h"
 #include "ui/Warning.h"
-
-namespace {
-
-// A wait cursor for as long as the connection test blocks the dialog.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
+#include "ui/dialogs/WaitCursor.h"
 
 long long FtpPortNumber(const CString& strPort)
 {
@@ -130,7 +115,7 @@ void CDlgFtpInfo::OnTestConnection()
     {
         // The test blocks the dialog for at most the connect time-out plus the
         // server's answers.
-        WaitCursor wait;
+        CWaitCursor wait;
         try {
             CString address = theApp.ResolveHostAddress(m_strServer);
             // Port 0 (an empty field) makes the client use 21.
