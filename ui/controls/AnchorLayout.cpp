@@ -1,6 +1,6 @@
 #include "ui/controls/AnchorLayout.h"
 
-#include <vector>
+#include <algorithm>
 
 CAnchorLayout::CAnchorLayout() = default;
 
@@ -66,13 +66,9 @@ void CAnchorLayout::Relayout(const RECT* pNewWindowRect)
     m_rcArea.right += dx;
     m_rcArea.bottom += dy;
 
-    // One batch: collect the moves, then apply them with the dialog's painting held.
-    struct Move {
-        CWnd* wnd;
-        int x, y, cx, cy;
-    };
-    std::vector<Move> batch;
-    batch.reserve(size_t(m_nCount));
+    // One batch: the dialog stops painting at the first move and repaints once after
+    // the last, so no control shows half-moved; nothing is allocated.
+    bool batch = false;
     for (int i = 0; i < m_nCount; ++i) {
         ANCHORENTRY& e = m_arrEntry[i];
         if (!e.hWnd) continue;
@@ -118,13 +114,12 @@ void CAnchorLayout::Relayout(const RECT* pNewWindowRect)
                 break;
             }
         }
-        if (moved)
-            batch.push_back(Move{e.hWnd, int(e.dLeft), int(e.dTop), int(e.dRight - e.dLeft), int(e.dBottom - e.dTop)});
+        if (!moved || !IsWindow(e.hWnd)) continue;
+        if (!batch) m_hDlg->SetRedraw(FALSE);
+        batch = true;
+        e.hWnd->MoveWindow(int(e.dLeft), int(e.dTop), int(e.dRight - e.dLeft), int(e.dBottom - e.dTop), FALSE);
     }
-    if (!batch.empty()) {
-        m_hDlg->SetRedraw(FALSE);
-        for (const Move& m : batch)
-            if (IsWindow(m.wnd)) m.wnd->MoveWindow(m.x, m.y, m.cx, m.cy, FALSE);
+    if (batch) {
         m_hDlg->SetRedraw(TRUE);
         m_hDlg->Invalidate(FALSE);
     }
