@@ -29,11 +29,9 @@ CSystemTray::~CSystemTray()
 BOOL CSystemTray::CreateTrayIcon(CWnd*, UINT uCallbackMessage, LPCSTR pszTip, HICON hIcon, UINT uID, BOOL,
                                  LPCSTR, LPCSTR, DWORD, UINT)
 {
-    m_bTraySupported = TRUE;
     if (!GetSafeHwnd() && !CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 0, 0, nullptr, 0)) return FALSE;
     m_uCallbackMessage = uCallbackMessage;
     m_strTip = CutBytes(pszTip, kMaxTip);
-    m_hIcon = hIcon;
     m_uID = uID;
     m_pIcon = std::make_unique<QSystemTrayIcon>(platform::IconOf(hIcon));
     m_pIcon->setToolTip(platform::ToQ(m_strTip));
@@ -44,48 +42,20 @@ BOOL CSystemTray::CreateTrayIcon(CWnd*, UINT uCallbackMessage, LPCSTR pszTip, HI
                                                                                : WM_LBUTTONUP;
                          SendMessage(m_uCallbackMessage, m_uID, LPARAM(mouse));
                      });
-    return AddIcon();
-}
-
-BOOL CSystemTray::AddIcon()
-{
-    // Qt shows the icon as soon as a notification area appears, also when none exists yet.
+    // Qt puts the icon in as soon as a notification area appears, and again whenever
+    // the area is made anew, so the icon needs no re-adding of its own.
     m_pIcon->show();
-    bool ok = QSystemTrayIcon::isSystemTrayAvailable();
-    m_bDeleted = !ok;
-    m_bNotShown = !ok;
-    m_bReAddPending = !ok;
-    return ok;
+    m_bNotShown = !QSystemTrayIcon::isSystemTrayAvailable();
+    m_bDeleted = m_bNotShown;
+    return !m_bNotShown;
 }
 
 BOOL CSystemTray::RemoveTrayIcon()
 {
-    m_bReAddPending = FALSE;
-    if (!m_bTraySupported || m_bDeleted || !m_pIcon) {
-        if (m_pIcon) m_pIcon->hide();
-        m_bDeleted = TRUE;
-        m_bNotShown = TRUE;
-        return TRUE;
-    }
-    m_pIcon->hide();
+    if (m_pIcon) m_pIcon->hide();
     m_bNotShown = TRUE;
     m_bDeleted = TRUE;
-    return m_bDeleted;
-}
-
-LRESULT CSystemTray::OnTaskbarCreated()
-{
-    m_bReAddPending = TRUE;
-    ReAddTrayIcon();
-    return 0;
-}
-
-void CSystemTray::ReAddTrayIcon()
-{
-    // Unlike a plain re-add, an icon whose first add failed comes back too.
-    if (!m_bReAddPending || !m_pIcon || (m_bDeleted && !m_bNotShown)) return;
-    m_pIcon->hide();
-    AddIcon();
+    return TRUE;
 }
 
 LRESULT CSystemTray::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

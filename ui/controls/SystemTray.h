@@ -26,8 +26,6 @@ public:
     // (WM_RBUTTONUP: the menu; WM_LBUTTONDBLCLK: the default command).
     virtual LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     virtual void PrepareTrayMenu(CMenu* pPopup);
-    // The shell is back: the icon goes in again.
-    LRESULT OnTaskbarCreated();
 
     void SetNotifyTarget(CWnd* pTarget) { m_pNotifyTarget = pTarget; }
     const CString& GetTip() const { return m_strTip; }
@@ -38,18 +36,12 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    BOOL AddIcon();
-    void ReAddTrayIcon();
-
     std::unique_ptr<QSystemTrayIcon> m_pIcon;
     CString m_strTip;
-    HICON m_hIcon = nullptr;
     UINT m_uID = 0;
     UINT m_uCallbackMessage = 0;
-    BOOL m_bTraySupported = FALSE;
     BOOL m_bNotShown = TRUE;
     BOOL m_bDeleted = TRUE;
-    BOOL m_bReAddPending = FALSE;
     CWnd* m_pNotifyTarget = nullptr;
     UINT m_nDefaultItem = 0;
     BOOL m_bDefaultByPos = TRUE;
