@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include "platform/ui/DC.h"
@@ -152,7 +153,7 @@ LRESULT CQuelmarkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_HIDE_TO_TRAY:
-        ShowWindow(SW_HIDE);
+        ShowWindow(CanHideToTray() ? SW_HIDE : SW_MINIMIZE);
         return 1;
     case WM_START_ALL_CAMERAS:
         RestartAllCameras(TRUE);
@@ -229,6 +230,8 @@ void CQuelmarkDlg::OnSysCommand(UINT nID, LPARAM lParam)
     } else if (nID == SC_CLOSE) {
         if (!ConfirmLogin(theSetting.IsAppAuthRequired(), "Exit Application")) return;
         CDialog::OnSysCommand(nID, lParam);
+    } else if (nID == SC_MINIMIZE && !CanHideToTray()) {
+        CDialog::OnSysCommand(nID, lParam);
     } else if (nID == SC_MINIMIZE) {
         // Qt has minimised the window already: take that back so "Show Window"
         // returns it as it was (maximised), and hide it instead.
@@ -300,6 +303,10 @@ void CQuelmarkDlg::UpdateClock()
     GetLocalTime(&st);
     SetDlgItemText(IDC_TXT_CLOCK, FormatClock(st));
 }
+
+// Asked each time: a notification area may come or go while the program runs, and the
+// icon goes into one as soon as it appears.
+BOOL CQuelmarkDlg::CanHideToTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void CQuelmarkDlg::OnStartAllCameras() { RestartAllCameras(TRUE); }
 

@@ -39,9 +39,9 @@ constexpr int IDC_PIC_LOGO = 1061;
 constexpr int IDC_TXT_NOTICE = 1062;
 constexpr int IDC_TXT_CLOCK = 1070;
 
-// The product's web site, opened by the logo and the site link.
+// The product's web site, opened by the logo and the site link (whose text, the
+// host name, is in the template).
 inline constexpr const char* kSiteUrl = "https://norvanta.example/";
-inline constexpr const char* kSiteHost = "norvanta.example";
 
 class CQuelmarkDlg : public CDialog {
 public:
@@ -61,6 +61,9 @@ public:
     CDlgCam* CellAt(int nIndex);
     // Stops every capture thread; used before the program tears its network down.
     void StopAllMonitors();
+    // TRUE while a notification area exists to show the program's icon, the only way
+    // back to a hidden window. Without one the window is minimised instead of hidden.
+    virtual BOOL CanHideToTray();
 
     // Camera commands (QuelmarkDlgCamera.cpp)
     void OnAddCamera();

@@ -48,6 +48,13 @@ inline CAMERAINFO Camera(int nCameraNo, const char* name, const char* host, int 
     return info;
 }
 
+// A main window on a desktop with a notification area, which the offscreen tests
+// lack: hiding it leaves a way back.
+class TrayedMainDlg : public CQuelmarkDlg {
+public:
+    BOOL CanHideToTray() override { return TRUE; }
+};
+
 // A program folder whose option flags ask for nothing, with the model "TestCam" that
 // reads the moving picture of the test RTSP server.
 class MainWindowTest : public options_test::ProgramFolder {
@@ -61,6 +68,13 @@ protected:
         strcpy(model.szModel, "TestCam");
         strcpy(model.szUrl, "rtsp://{%ip}:{%port}/moving720");
         theSetting.AddModel(model);
+    }
+    // A test that hands theApp a main window must not leave it behind when it fails.
+    void TearDown() override
+    {
+        theApp.m_pMainWnd = nullptr;
+        theApp.m_hAccel = nullptr;
+        ProgramFolder::TearDown();
     }
     // Writes "Camera.dat" with these records, as the camera dialog would have.
     static void StoreCameras(const std::vector<CAMERAINFO>& cameras)

@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, CameraDialogTogglesWaitForTheDialog)
 
 TEST_F(MainWindowTest, PrivateMessagesAndTrayShowWindow)
 {
-    CQuelmarkDlg dlg;
+    TrayedMainDlg dlg;
     Open(dlg);
     QWidget* w = dlg.GetWidget();
     EXPECT_EQ(dlg.SendMessage(WM_APP_IGNORE, 7, 9), 1);
@@ -173,13 +173,32 @@ TEST_F(MainWindowTest, PrivateMessagesAndTrayShowWindow)
     EXPECT_TRUE(w->isMaximized());
 }
 
+// Hidden with no notification area, the window could never be shown again (and a
+// second start is refused): it is minimised instead.
+TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsMinimisedNotHidden)
+{
+    theSetting.m_setting.nAutoTray = 1;
+    CQuelmarkDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_QUELMARK_DIALOG, nullptr));
+    ASSERT_FALSE(dlg.CanHideToTray()) << "the offscreen tests have no notification area";
+    QWidget* w = dlg.GetWidget();
+    ASSERT_TRUE(WaitFor([&] { return w->isMinimized(); }));
+    EXPECT_TRUE(w->isVisible());
+
+    w->showMaximized();
+    dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(MainWindowTest, AutoTrayAndAutoCameraHideAndStartAfterOpening)
 {
     int closedPort = testservers::UnusedLocalPort();
     StoreCameras({Camera(0, "One", "127.0.0.1", closedPort), Camera(1, "Two", "127.0.0.1", closedPort)});
     theSetting.m_setting.nAutoTray = 1;
     theSetting.m_setting.nAutoCamera = 1;
-    CQuelmarkDlg dlg;
+    TrayedMainDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_QUELMARK_DIALOG, nullptr));
     EXPECT_TRUE(dlg.GetWidget()->isVisible()) << "shown first, hidden by the posted message";
     EXPECT_FALSE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
@@ -244,6 +263,7 @@ TEST_F(MainWindowTest, TrayExitEndsTheModalLoopAfterItsLogin)
 // their exact modifiers.
 TEST_F(MainWindowTest, AcceleratorsReachTheMainWindow)
 {
+    ASSERT_EQ(AfxGetApp(), &theApp) << "an application object of another test is still registered";
     CQuelmarkDlg dlg;
     Open(dlg);
     theApp.m_hAccel = LoadAccelerators(IDR_ACCELERATOR);
@@ -270,9 +290,6 @@ TEST_F(MainWindowTest, AcceleratorsReachTheMainWindow)
     QTest::keyClick(dlg.m_lstCamera.GetWidget(), Qt::Key_M, ctrlAlt | Qt::ShiftModifier);
     EXPECT_EQ(mode, 2);
     EXPECT_EQ(title, "Administrator Authentication");
-
-    theApp.m_pMainWnd = nullptr;
-    theApp.m_hAccel = nullptr;
 }
 
 TEST_F(MainWindowTest, LogoOpensTheSiteAndTheSystemMenuTheAboutBox)
