@@ -88,6 +88,10 @@ void CQuelmarkDlg::LayoutCameraGrid()
 void CQuelmarkDlg::RestartAllCameras(BOOL bStart)
 {
     const int count = theSetting.m_arrCamera.GetSize();
+    // Every running cell is stopped or restarted below: told first, the threads wind
+    // down side by side, so the cells wait for the slowest camera, not for their sum.
+    for (CDlgCam& cell : m_dlgCam)
+        if (cell.m_wndMonitor.HasThread()) cell.m_wndMonitor.RequestStop();
     // A cell that gets no record must not go on running: stop it before it is emptied.
     bool bHasRecord[CAMERA_CELLS] = {};
     for (int k = 0; k < count; ++k) {

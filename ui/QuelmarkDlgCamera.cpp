@@ -2,6 +2,8 @@
 // the list's selection, double click and pop-up menu.
 #include "ui/QuelmarkDlg.h"
 
+#include <cstring>
+
 #include "platform/ui/Menu.h"
 #include "res/resource.h"
 #include "store/InterfaceSetting.h"
@@ -45,7 +47,7 @@ void CQuelmarkDlg::OnAddCamera()
     if (theSetting.m_arrCamera.GetSize() >= CAMERA_CELLS) {
         CString text;
         text.Format("It supports %d cameras.", CAMERA_CELLS);
-        ShowWarning(GetSafeHwnd(), text, 0);
+        ShowWarning(GetSafeHwnd(), text, 1);
         return;
     }
 
@@ -78,7 +80,7 @@ void CQuelmarkDlg::OnDeleteCamera()
 {
     int row = SelectedRow(m_lstCamera);
     if (row < 0) {
-        ShowWarning(GetSafeHwnd(), "Please select camera to delete.", 0);
+        ShowWarning(GetSafeHwnd(), "Please select camera to delete.", 1);
         return;
     }
     if (ShowWarning(GetSafeHwnd(), "Do you want to delete camera?", 2) != IDYES) return;
@@ -91,34 +93,36 @@ void CQuelmarkDlg::OnDeleteCamera()
     theSetting.DeleteCamera(number, name);
     theSetting.LoadCameraList();
 
-    CDlgCam* pCell = CellAt(row);
-    if (!pCell) return;
-    pCell->m_wndMonitor.Stop();
+    if (!CellAt(row)) return; // a record beyond the ninth: no cell moves
     // The records behind the deleted one moved up one index; their cells follow, each
     // with its running state, so that no camera runs in two cells and none runs in a
-    // cell without a record.
+    // cell without a record. The cells wind down side by side, not one after another.
+    BOOL bRunning[CAMERA_CELLS] = {};
+    for (int i = row; i < CAMERA_CELLS; ++i) {
+        bRunning[i] = m_dlgCam[i].m_wndMonitor.HasThread();
+        m_dlgCam[i].m_wndMonitor.RequestStop();
+    }
+    for (int i = row; i < CAMERA_CELLS; ++i) m_dlgCam[i].m_wndMonitor.Stop();
     for (int i = row; i + 1 < CAMERA_CELLS; ++i) {
         CDlgCam& next = m_dlgCam[i + 1];
-        BOOL bRunning = next.m_wndMonitor.HasThread();
-        if (bRunning) next.m_wndMonitor.Stop();
-        CAMERAINFO info = next.m_cameraInfo;
         m_dlgCam[i].SetTitle(next.m_strTitle);
-        m_dlgCam[i].SetCameraInfo(info);
-        if (bRunning) m_dlgCam[i].m_wndMonitor.Restart(TRUE);
+        m_dlgCam[i].SetCameraInfo(next.m_cameraInfo);
+        if (bRunning[i + 1]) m_dlgCam[i].m_wndMonitor.Start();
     }
-    CDlgCam& last = m_dlgCam[CAMERA_CELLS - 1];
-    last.m_wndMonitor.Stop();
-    CAMERAINFO empty;
-    memset(&empty, 0, sizeof empty);
-    last.SetTitle("");
-    last.SetCameraInfo(empty);
+    // The last cell takes the record that moved into its index from beyond the ninth,
+    // stopped as it was; without one it is emptied.
+    CAMERAINFO last;
+    memset(&last, 0, sizeof last);
+    if (theSetting.m_arrCamera.GetSize() >= CAMERA_CELLS) last = theSetting.m_arrCamera[CAMERA_CELLS - 1];
+    m_dlgCam[CAMERA_CELLS - 1].SetTitle(last.szCameraName);
+    m_dlgCam[CAMERA_CELLS - 1].SetCameraInfo(last);
 }
 
 void CQuelmarkDlg::OnEditCamera()
 {
     int row = SelectedRow(m_lstCamera);
     if (row < 0) {
-        ShowWarning(GetSafeHwnd(), "Please select camera to modify.", 0);
+        ShowWarning(GetSafeHwnd(), "Please select camera to modify.", 1);
         return;
     }
     if (!ConfirmLogin(theSetting.IsCamAuthRequired(), "Edit Camera")) return;

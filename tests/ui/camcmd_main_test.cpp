@@ -46,8 +46,6 @@ class CameraCommandTest : public MainWindowTest {
 protected:
     void TearDown() override
     {
-        theApp.m_pMainWnd = nullptr;
-        theApp.m_hAccel = nullptr;
         theSetting.m_setting = SETTINGINFO{};
         MainWindowTest::TearDown();
     }
@@ -190,6 +188,7 @@ TEST_F(CameraCommandTest, NineCamerasAreTheLimitAfterTheLogin)
     Click(dlg, IDC_BTN_ADD_CAMERA);
     EXPECT_EQ(title, "Add Camera");
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"It supports 9 cameras."});
+    EXPECT_EQ(m_warnings.Entries()[0].type, 1);
     EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 9);
     EXPECT_EQ(theSetting.m_arrCamera.GetSize(), 9);
 }
@@ -252,6 +251,37 @@ TEST_F(CameraCommandTest, DeleteAsksThenLogsInAndTheCellsFollowTheTable)
     EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
 }
 
+// A file longer than nine: a deletion among the first nine brings the tenth record into
+// the last cell (stopped, as it had no cell before); one beyond them moves no cell.
+TEST_F(CameraCommandTest, DeleteBringsTheTenthRecordIntoTheLastCell)
+{
+    std::vector<CAMERAINFO> cameras;
+    for (int i = 0; i < 11; ++i) cameras.push_back(Camera(i % 9, ("cam" + std::to_string(i)).c_str(), "127.0.0.1", 1));
+    StoreCameras(cameras);
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    auto cellNames = [&dlg] {
+        std::vector<std::string> names;
+        for (CDlgCam& cell : dlg.m_dlgCam) names.push_back(cell.m_cameraInfo.szCameraName);
+        return names;
+    };
+
+    SelectRow(dlg, 10);
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 10);
+    EXPECT_EQ(cellNames(), (std::vector<std::string>{"cam0", "cam1", "cam2", "cam3", "cam4", "cam5", "cam6",
+                                                     "cam7", "cam8"}));
+
+    SelectRow(dlg, 2);
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    ASSERT_EQ(Names().size(), 9u);
+    EXPECT_EQ(Names()[8], "cam9");
+    EXPECT_EQ(cellNames(), (std::vector<std::string>{"cam0", "cam1", "cam3", "cam4", "cam5", "cam6", "cam7",
+                                                     "cam8", "cam9"}));
+    EXPECT_EQ(std::string(dlg.m_dlgCam[8].m_wndMonitor.GetCameraInfo().szCameraName), "cam9");
+    EXPECT_FALSE(dlg.m_dlgCam[8].m_wndMonitor.HasThread());
+}
+
 TEST_F(CameraCommandTest, StartAndStopFromThePopupMenu)
 {
     StoreCameras({Camera(0, "A", "127.0.0.1", testservers::UnusedLocalPort())});
@@ -291,8 +321,11 @@ TEST_F(CameraCommandTest, NothingSelected)
     // A double click beside the rows, and the edit command, ask for a selection.
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CAMERA, 0), 0);
-    EXPECT_EQ(m_warnings.Texts(),
-              (std::vector<std::string>{"Please select camera to modify.", "Please select camera to modify."}));
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_DELETE_CAMERA, 0), 0);
+    EXPECT_EQ(m_warnings.Texts(), (std::vector<std::string>{"Please select camera to modify.",
+                                                            "Please select camera to modify.",
+                                                            "Please select camera to delete."}));
+    for (const auto& e : m_warnings.Entries()) EXPECT_EQ(e.type, 1) << e.text << ": an OK box";
     EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_EDIT_CAMERA)->IsWindowEnabled());
     EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_DELETE_CAMERA)->IsWindowEnabled());
 }
