@@ -28,27 +28,14 @@ CString ExecutablePath()
 {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? CString() : CString(exe.string().c_str());
-}
-
-// The desktop-entry form of a path: quoted (with \ " ` $ escaped) when it holds a
-// character the Exec key treats specially.
-std::string ExecField(const std::string& path)
-{
-    if (path.find_first_of(" \t\n\"'\\><~|&;$*?#()`%") == std::string::npos) return path;
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    // The key itself escapes backslashes once more.
-    std::string field;
-    for (char c : quoted) {
-        if (c == '\\') field += '\\';
-        field += c;
-    }
-    return field;
+    if (ec) return CString();
+    // An upgrade that replaced the running file leaves this mark on the link; the new
+    // file is at the same path.
+    std::string path = exe.string();
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return CString(path.c_str());
 }
 
 } // namespace
@@ -179,7 +166,7 @@ void CQuelmarkApp::SetAutoStart(int bEnable)
                "Type=Application\n"
                "Name=Norvanta\n"
                "Comment=Network camera monitor\n"
-               "Exec=" << ExecField(exe.GetString()) << "\n"
+               "Exec=" << DesktopExecField(exe).GetString() << "\n"
                "Terminal=false\n"
                "X-GNOME-Autostart-enabled=true\n";
         if (!out.flush()) {
@@ -190,6 +177,30 @@ void CQuelmarkApp::SetAutoStart(int bEnable)
     }
     std::filesystem::rename(temp, entry, ec);
     if (ec) std::filesystem::remove(temp, ec);
+}
+
+CString CQuelmarkApp::DesktopExecField(const char* pszPath)
+{
+    std::string path = pszPath ? pszPath : "";
+    std::string quoted = path;
+    if (path.find_first_of(" \t\n\"'\\><~|&;$*?#()`%") != std::string::npos) {
+        quoted = "\"";
+        for (char c : path) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        quoted += '"';
+    }
+    // The key's own escapes: a backslash doubled, a line break kept on the line, and
+    // "%" doubled, since a lone one would be read as a field code such as %f.
+    std::string field;
+    for (char c : quoted) {
+        if (c == '\n') field += "\\n";
+        else if (c == '\\') field += "\\\\";
+        else if (c == '%') field += "%%";
+        else field += c;
+    }
+    return CString(field.c_str());
 }
 
 BOOL CQuelmarkApp::IsIPv4Address(const char* pszText) { return ::IsIPv4Address(pszText); }

@@ -48,6 +48,9 @@ public:
     // The folder that receives the autostart entry ($XDG_CONFIG_HOME/autostart,
     // by default ~/.config/autostart).
     static CString AutoStartDir();
+    // A path as the Exec key of a desktop entry gives it: quoted and escaped where it
+    // holds a character the key treats specially, "%" doubled.
+    static CString DesktopExecField(const char* pszPath);
     // The folder of /proc/self/exe, ending in "/".
     static CString ExecutableDir();
 };

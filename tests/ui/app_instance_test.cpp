@@ -167,6 +167,22 @@ TEST_F(AppTest, AutoStartEntryIsWrittenOnceAndRemoved)
     EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
+TEST(AutoStartEntry, ExecFieldQuotesAndEscapesThePath)
+{
+    struct Case {
+        const char* path;
+        const char* field;
+    } cases[] = {
+        {"/opt/norvanta/norvanta", "/opt/norvanta/norvanta"},
+        {"/home/a b/norvanta", "\"/home/a b/norvanta\""},
+        {"/srv/100%/norvanta", "\"/srv/100%%/norvanta\""},
+        {"/srv/a\"b$c/n", "\"/srv/a\\\\\"b\\\\$c/n\""},
+        {"/srv/back\\slash/n", "\"/srv/back\\\\\\\\slash/n\""},
+        {"/srv/two\nlines/n", "\"/srv/two\\nlines/n\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::string(CQuelmarkApp::DesktopExecField(c.path).GetString()), c.field) << c.path;
+}
+
 TEST(AppDirectory, IsTheExecutablesFolderWithATrailingSlash)
 {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
