@@ -90,6 +90,10 @@ void CQuelmarkDlg::OnDeleteCamera()
     if (number == -1) return;
     CString name = m_lstCamera.GetItemText(row, 2);
     m_lstCamera.DeleteItem(row);
+    // The selection goes with the deleted row; the list must not hand it on to the next
+    // camera, which a second Delete would then remove.
+    m_lstCamera.SetItemState(-1, 0, LVIS_SELECTED);
+    UpdateCameraButtons();
     theSetting.DeleteCamera(number, name);
     theSetting.LoadCameraList();
 

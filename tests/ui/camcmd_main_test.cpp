@@ -233,6 +233,8 @@ TEST_F(CameraCommandTest, DeleteAsksThenLogsInAndTheCellsFollowTheTable)
     EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
     ASSERT_EQ(dlg.m_lstCamera.GetItemCount(), 2);
     EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(0, 2)), "B");
+    EXPECT_EQ(dlg.m_lstCamera.GetNextItem(-1, LVNI_SELECTED), -1) << "the next camera is not selected for the user";
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_DELETE_CAMERA)->IsWindowEnabled());
 
     // Each later camera moved up one cell with its running state; the freed cell is
     // empty and stopped, so no camera runs twice or without a record.
