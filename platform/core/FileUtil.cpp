@@ -44,7 +44,9 @@ bool ReadWholeFile(const char* path, std::string& out)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     bool ok = !std::ferror(f);
+    int err = errno;
     std::fclose(f);
+    if (!ok) errno = err;
     return ok;
 }
 

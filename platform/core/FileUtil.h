@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Reads the whole file; false when it cannot be opened or read.
+// Reads the whole file; false when it cannot be opened or read, with errno saying why
+// (ENOENT: there is no such file).
 bool ReadWholeFile(const char* path, std::string& out);
 
 // Writes a temporary file in the same folder, flushes it to disk and renames it over

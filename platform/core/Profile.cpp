@@ -1,5 +1,6 @@
 #include "platform/core/Profile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -177,6 +178,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::lock_guard<std::mutex> lock(g_writeLock);
     std::string data;
     bool exists = platform::ReadWholeFile(fileName, data);
+    // Only a missing file starts empty: rewriting one that could not be read would
+    // drop every other key in it.
+    if (!exists && errno != ENOENT) return FALSE;
     std::vector<Line> lines = SplitLines(data);
     Place p = Locate(lines, sec, k);
 

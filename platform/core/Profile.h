@@ -14,6 +14,6 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR file
 // Returns the number of characters copied, without the terminating NUL.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,
                                DWORD size, LPCSTR fileName);
-// FALSE when the file cannot be written, or when a name or value holds a line break
-// (it would change other lines of the file).
+// FALSE when the file cannot be read or written (a missing file is created), or when a
+// name or value holds a line break (it would change other lines of the file).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

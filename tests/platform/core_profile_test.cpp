@@ -5,6 +5,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,25 @@ TEST_F(ProfileTest, WriteRefusesTextThatWouldChangeOtherLines)
     EXPECT_FALSE(WritePrivateProfileStringA("a", " ", "1", f));
     EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "1", m_tmp.file("no/such/dir.ini").c_str()));
     EXPECT_EQ(Read(), "[a]\r\nk=1\r\n");
+}
+
+TEST_F(ProfileTest, WriteLeavesAFileItCannotReadAsItWas)
+{
+    // A link that points at itself cannot be opened; as a user, neither can a file
+    // without read permission. Either way the file's other keys must not be dropped.
+    std::string loop = m_tmp.file("loop.ini");
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "1", loop.c_str()));
+    char target[256] = {};
+    EXPECT_EQ(readlink(loop.c_str(), target, sizeof target - 1), ssize_t(loop.size()));
+
+    if (geteuid() != 0) {
+        Write("[a]\r\nk=1\r\nother=kept\r\n");
+        chmod(m_file.c_str(), 0200);
+        EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "2", m_file.c_str()));
+        chmod(m_file.c_str(), 0600);
+        EXPECT_EQ(Read(), "[a]\r\nk=1\r\nother=kept\r\n");
+    }
 }
 
 TEST(FileUtil, AtomicWriteReplacesTheFileWithAnOwnerOnlyOne)
