@@ -1,8 +1,10 @@
 // One scratch folder per fuzzing process, on tmpfs when there is one (the store
-// flushes every save to disk).
+// flushes every save to disk). It goes when the process ends normally; after a crash
+// it stays, with the files that the crashing input left.
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -10,14 +12,23 @@
 
 inline const std::string& FuzzDir()
 {
-    static const std::string dir = [] {
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string tmpl = base + "/norvanta-fuzz-XXXXXX";
-        char* p = mkdtemp(tmpl.data());
-        if (!p) std::abort();
-        return std::string(p) + "/";
-    }();
-    return dir;
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+            std::string tmpl = base + "/norvanta-fuzz-XXXXXX";
+            if (!mkdtemp(tmpl.data())) std::abort();
+            path = tmpl + "/";
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size)

@@ -1,4 +1,5 @@
-// The INI reader on any file, and a write that must read back and keep the file readable.
+// The INI reader on any file, and a write that must read back, keep the file readable
+// and leave every other key as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,22 +8,44 @@
 #include "fuzz/FuzzDir.h"
 #include "platform/core/Profile.h"
 
+namespace {
+
+struct Key {
+    const char* section;
+    const char* key;
+};
+
+const Key kKeys[] = {
+    {"information", "authid"}, {"information", "autocamera"}, {"information", "a"}, {"information", ""},
+    {"Property", "volume1"},   {"Property", "a"},             {"a", "a"},
+};
+
+std::string Read(const Key& k, const char* file)
+{
+    char buf[1024];
+    memset(buf, 0x7F, sizeof buf);
+    DWORD n = GetPrivateProfileStringA(k.section, k.key, "dflt", buf, sizeof buf, file);
+    if (n >= sizeof buf || buf[n] != '\0') std::abort();
+    return std::string(buf, n);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string file = FuzzDir() + "Setting.dat";
     WriteFuzzFile(file, data, size);
     const char* f = file.c_str();
-    char buf[64];
-    const char* keys[] = {"authid", "autocamera", "volume1", "a", ""};
-    for (const char* key : keys) {
-        memset(buf, 0x7F, sizeof buf);
-        DWORD n = GetPrivateProfileStringA("information", key, "dflt", buf, sizeof buf, f);
-        if (n >= sizeof buf || buf[n] != '\0') std::abort();
-        GetPrivateProfileIntA("Property", key, 5, f);
+    std::string before[std::size(kKeys)];
+    for (size_t i = 0; i < std::size(kKeys); ++i) {
+        before[i] = Read(kKeys[i], f);
+        GetPrivateProfileIntA(kKeys[i].section, kKeys[i].key, 5, f);
     }
     if (WritePrivateProfileStringA("information", "removetimer", "20240101123000", f)) {
-        GetPrivateProfileStringA("information", "removetimer", "", buf, sizeof buf, f);
-        if (strcmp(buf, "20240101123000") != 0) std::abort();
+        if (Read({"information", "removetimer"}, f) != "20240101123000") std::abort();
+        for (size_t i = 0; i < std::size(kKeys); ++i) {
+            if (Read(kKeys[i], f) != before[i]) std::abort();
+        }
     }
     return 0;
 }
