@@ -14,6 +14,14 @@
 #include "store/InterfaceSetting.h"
 #include "tests/common/TempDir.h"
 
+inline CAMERAMODEL MakeModel(const char* name, const char* url)
+{
+    CAMERAMODEL m;
+    StoreFieldText(m.szModel, name);
+    StoreFieldText(m.szUrl, url);
+    return m;
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     StoreTest() { platform::SetAppDir(m_tmp.dir().c_str()); }

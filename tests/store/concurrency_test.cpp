@@ -9,14 +9,6 @@ namespace {
 
 using StoreThreads = StoreTest;
 
-CAMERAMODEL Model(const char* name, const char* url)
-{
-    CAMERAMODEL m;
-    StoreFieldText(m.szModel, name);
-    StoreFieldText(m.szUrl, url);
-    return m;
-}
-
 bool IsSetA(const FTPINFO& f)
 {
     return f.strServer == "alpha.example" && f.strPort == "21" && f.strUser == "anna"
@@ -33,8 +25,8 @@ bool IsSetB(const FTPINFO& f)
 // changes both; every reader must see whole states only.
 TEST_F(StoreThreads, ReadersSeeWholeStatesWhileTheTablesChange)
 {
-    CAMERAMODEL first = Model("Cam", "rtsp://{%ip}/first");
-    CAMERAMODEL second = Model("CAM", "rtsp://{%ip}/second-template-that-is-longer");
+    CAMERAMODEL first = MakeModel("Cam", "rtsp://{%ip}/first");
+    CAMERAMODEL second = MakeModel("CAM", "rtsp://{%ip}/second-template-that-is-longer");
     m_store.AddModel(first);
     ASSERT_TRUE(m_store.SaveFtpInfo("alpha.example", "21", "anna", "apass", "/a", 1));
 

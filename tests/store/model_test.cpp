@@ -6,14 +6,6 @@
 
 namespace {
 
-CAMERAMODEL MakeModel(const char* name, const char* url)
-{
-    CAMERAMODEL m;
-    StoreFieldText(m.szModel, name);
-    StoreFieldText(m.szUrl, url);
-    return m;
-}
-
 std::string Line(const std::string& text)
 {
     return CBase64().EncodeText(text);
