@@ -23,20 +23,10 @@
 #include "platform/core/Profile.h"
 #include "store/InterfaceSetting.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/WaitFor.h"
 
 namespace fs = std::filesystem;
 
-// Runs the event loop until pred holds or the (generous) limit passes.
-inline bool WaitFor(const std::function<bool()>& pred, int limitMs = 30000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 inline std::vector<fs::path> JpegFiles(const fs::path& folder)
 {

@@ -8,22 +8,13 @@
 
 #include <QTableWidget>
 
+#include "tests/common/WaitFor.h"
 #include "tests/ui/options_driver.h"
 #include "ui/QuelmarkDlg.h"
 
 namespace mainwnd_test {
 
-// Runs the event loop until pred holds or the (generous) limit passes.
-inline bool WaitFor(const std::function<bool()>& pred, int limitMs = 20000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using ::WaitFor;
 
 // The title line a login shows.
 inline std::string TitleOf(CWnd& auth)

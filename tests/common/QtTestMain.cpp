@@ -1,4 +1,4 @@
-// Runs the user-interface tests inside one QApplication.
+// Runs a test program of the window layer or the user interface inside one QApplication.
 #include <gtest/gtest.h>
 
 #include <QApplication>
