@@ -77,6 +77,7 @@ public:
     virtual INT_PTR DoModal();
     // A child or modeless dialog from template nIDTemplate; shown when its template
     // has WS_VISIBLE.
+    using CWnd::Create;
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);

@@ -218,6 +218,7 @@ void MessageBeep(UINT uType);
 // A hidden top-level window (the application's owner window).
 class CFrameWnd : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
                 const RECT& rect = RECT{}, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
                 DWORD dwExStyle = 0, void* pContext = nullptr);
