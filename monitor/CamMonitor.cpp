@@ -6,8 +6,10 @@
 #include <thread>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/ocl.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "monitor/DecoderThreads.h"
 #include "monitor/FramePipeline.h"
 #include "monitor/Snapshot.h"
 #include "monitor/UrlTemplate.h"
@@ -86,9 +88,13 @@ struct CCamMonitor::GrabState {
 CCamMonitor::CCamMonitor()
 {
     // Every camera has its own capture thread; OpenCV's worker threads on top would
-    // only add hand-offs and spinning for a pass that runs about once a second.
+    // only add hand-offs and spinning for a pass that runs about once a second. The
+    // pipeline works on plain Mats, so OpenCL would only cost its start-up.
     static std::once_flag once;
-    std::call_once(once, [] { cv::setNumThreads(1); });
+    std::call_once(once, [] {
+        cv::setNumThreads(1);
+        cv::ocl::setUseOpenCL(false);
+    });
 }
 
 CCamMonitor::~CCamMonitor()
@@ -307,6 +313,7 @@ void CCamMonitor::CaptureLoop()
 
 bool CCamMonitor::OpenStream(cv::VideoCapture& cap, const CString& url)
 {
+    DecoderThreadCap decoderThreads(kDecoderThreads);
     try {
         return cap.open(url.str(), cv::CAP_FFMPEG,
                         {cv::CAP_PROP_OPEN_TIMEOUT_MSEC, kStreamOpenTimeoutMs,

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <regex>
 
+#include "monitor/DecoderThreads.h"
 #include "tests/common/Servers.h"
 #include "tests/monitor/MonitorHarness.h"
 
@@ -297,6 +298,25 @@ TEST_F(CaptureTest, RestartWithZeroOnANeverStartedMonitorDoesNothing)
     EXPECT_FALSE(m.HasThread());
     EXPECT_EQ(m.GetRunningThreads(), 0);
     EXPECT_TRUE(Stamp().IsEmpty());
+}
+
+size_t ProcessThreads()
+{
+    std::error_code ec;
+    return size_t(std::distance(fs::directory_iterator("/proc/self/task", ec), fs::directory_iterator()));
+}
+
+TEST_F(CaptureTest, StreamGetsOnlyTheCappedDecoderThreads)
+{
+    if (sysconf(_SC_NPROCESSORS_ONLN) <= kDecoderThreads + 1) GTEST_SKIP() << "too few CPUs to tell";
+    SetModels({Path("moving720")});
+    const size_t before = ProcessThreads();
+    CCamMonitor& m = NewMonitor(StreamRecord());
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return m.IsStreaming() != 0; }));
+    // The capture thread, the decoder's threads and one to spare; uncapped, the
+    // decoder alone would take one per CPU.
+    EXPECT_LE(ProcessThreads(), before + 1 + kDecoderThreads + 1);
 }
 
 } // namespace
