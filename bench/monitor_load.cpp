@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "monitor/CamMonitor.h"
 #include "platform/core/AppContext.h"
@@ -67,14 +67,13 @@ int Harvest(const fs::path& folder)
     return n;
 }
 
+// Runs the event loop as the program does: asleep until an event comes. (Polling it
+// every few milliseconds would charge the harness's own wake-ups to the monitors.)
 void RunEvents(double seconds)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < qint64(seconds * 1000)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
