@@ -5,16 +5,19 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   # program
   qt6-base-dev qt6-base-dev-tools libopencv-dev libgsoap-dev gsoap
   libjpeg-dev libcurl4-openssl-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # test fixtures: RTSP server, FTP server, discovery namespace, screenshots
   libgstrtspserver-1.0-dev gir1.2-gst-rtsp-server-1.0 python3-gi
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   python3-pyftpdlib ffmpeg iproute2 util-linux xvfb xauth x11-utils imagemagick
+  # desktop tests: a real window manager and a tray host
+  openbox trayer xdotool wmctrl
 )
 
 missing=()
