@@ -98,6 +98,10 @@ BOOL CEdit::SetReadOnly(BOOL bReadOnly)
 // CComboBox
 
 static QComboBox* Combo(const CWnd* w) { return qobject_cast<QComboBox*>(w->GetWidget()); }
+static CString ItemText(const QComboBox* c, int i)
+{
+    return TextBack(c->itemText(i), c->itemData(i, kTextBytesRole));
+}
 
 int CComboBox::AddString(LPCTSTR lpszString)
 {
@@ -105,7 +109,7 @@ int CComboBox::AddString(LPCTSTR lpszString)
     if (!c) return CB_ERR;
     int at = c->count();
     if (GetStyle() & CBS_SORT)
-        at = SortedIndex(c->count(), lpszString, [c](int i) { return FromQ(c->itemText(i)); });
+        at = SortedIndex(c->count(), lpszString, [c](int i) { return ItemText(c, i); });
     return InsertString(at, lpszString);
 }
 
@@ -118,6 +122,7 @@ int CComboBox::InsertString(int nIndex, LPCTSTR lpszString)
     QString edit = c->isEditable() ? c->currentText() : QString();
     c->blockSignals(true);
     c->insertItem(nIndex, ToQ(lpszString), QVariant::fromValue(quintptr(0)));
+    c->setItemData(nIndex, KeptBytes(lpszString), kTextBytesRole);
     // Inserting never selects anything of its own accord.
     c->setCurrentIndex(sel >= nIndex && sel >= 0 ? sel + 1 : sel);
     if (c->isEditable() && sel < 0) c->setEditText(edit);
@@ -161,14 +166,14 @@ int CComboBox::SetCurSel(int nSelect)
 void CComboBox::GetLBText(int nIndex, CString& rString) const
 {
     QComboBox* c = Combo(this);
-    rString = c && nIndex >= 0 && nIndex < c->count() ? FromQ(c->itemText(nIndex)) : CString();
+    rString = c && nIndex >= 0 && nIndex < c->count() ? ItemText(c, nIndex) : CString();
 }
 
 int CComboBox::GetLBTextLen(int nIndex) const
 {
     QComboBox* c = Combo(this);
     if (!c || nIndex < 0 || nIndex >= c->count()) return CB_ERR;
-    return FromQ(c->itemText(nIndex)).GetLength();
+    return ItemText(c, nIndex).GetLength();
 }
 
 int CComboBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
@@ -178,7 +183,7 @@ int CComboBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
     int n = c->count();
     for (int k = 1; k <= n; ++k) {
         int i = (nIndexStart + k + n) % n; // searches after nIndexStart and wraps
-        if (FromQ(c->itemText(i)).CompareNoCase(lpszFind) == 0) return i;
+        if (ItemText(c, i).CompareNoCase(lpszFind) == 0) return i;
     }
     return CB_ERR;
 }
@@ -191,7 +196,7 @@ int CComboBox::SelectString(int nStartAfter, LPCTSTR lpszString)
     int n = c->count();
     for (int k = 1; k <= n; ++k) {
         int i = (nStartAfter + k + n) % n;
-        if (FromQ(c->itemText(i)).Left(prefix.GetLength()).CompareNoCase(prefix) == 0) return SetCurSel(i);
+        if (ItemText(c, i).Left(prefix.GetLength()).CompareNoCase(prefix) == 0) return SetCurSel(i);
     }
     return CB_ERR;
 }
@@ -214,13 +219,17 @@ DWORD_PTR CComboBox::GetItemData(int nIndex) const
 // CListBox
 
 static QListWidget* List(const CWnd* w) { return qobject_cast<QListWidget*>(w->GetWidget()); }
+static CString ItemText(const QListWidget* l, int i)
+{
+    return TextBack(l->item(i)->text(), l->item(i)->data(kTextBytesRole));
+}
 
 int CListBox::AddString(LPCTSTR lpszItem)
 {
     QListWidget* l = List(this);
     if (!l) return LB_ERR;
     int at = l->count();
-    if (GetStyle() & LBS_SORT) at = SortedIndex(l->count(), lpszItem, [l](int i) { return FromQ(l->item(i)->text()); });
+    if (GetStyle() & LBS_SORT) at = SortedIndex(l->count(), lpszItem, [l](int i) { return ItemText(l, i); });
     return InsertString(at, lpszItem);
 }
 
@@ -230,6 +239,7 @@ int CListBox::InsertString(int nIndex, LPCTSTR lpszItem)
     if (!l || nIndex > l->count()) return LB_ERR;
     if (nIndex < 0) nIndex = l->count();
     l->insertItem(nIndex, ToQ(lpszItem));
+    l->item(nIndex)->setData(kTextBytesRole, KeptBytes(lpszItem));
     return nIndex;
 }
 
@@ -267,14 +277,14 @@ int CListBox::SetCurSel(int nSelect)
 void CListBox::GetText(int nIndex, CString& rString) const
 {
     QListWidget* l = List(this);
-    rString = l && nIndex >= 0 && nIndex < l->count() ? FromQ(l->item(nIndex)->text()) : CString();
+    rString = l && nIndex >= 0 && nIndex < l->count() ? ItemText(l, nIndex) : CString();
 }
 
 int CListBox::GetTextLen(int nIndex) const
 {
     QListWidget* l = List(this);
     if (!l || nIndex < 0 || nIndex >= l->count()) return LB_ERR;
-    return FromQ(l->item(nIndex)->text()).GetLength();
+    return ItemText(l, nIndex).GetLength();
 }
 
 int CListBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
@@ -284,7 +294,7 @@ int CListBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
     int n = l->count();
     for (int k = 1; k <= n; ++k) {
         int i = (nIndexStart + k + n) % n;
-        if (FromQ(l->item(i)->text()).CompareNoCase(lpszFind) == 0) return i;
+        if (ItemText(l, i).CompareNoCase(lpszFind) == 0) return i;
     }
     return LB_ERR;
 }

@@ -152,6 +152,7 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
     if (m_pImageList) t->setRowHeight(nItem, t->verticalHeader()->defaultSectionSize());
     QTableWidgetItem* it = Cell(t, nItem, 0);
     it->setText(ToQ(lpszItem));
+    it->setData(kTextBytesRole, KeptBytes(lpszItem));
     it->setData(kDataRole, QVariant::fromValue(quintptr(0)));
     if (m_pImageList && nImage >= 0)
         it->setIcon(m_pImageList->GetIcon(nImage));
@@ -162,7 +163,9 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 {
     QTableWidget* t = Table(this);
     if (!t || nItem < 0 || nItem >= t->rowCount() || nSubItem < 0 || nSubItem >= t->columnCount()) return FALSE;
-    Cell(t, nItem, nSubItem)->setText(ToQ(lpszText));
+    QTableWidgetItem* it = Cell(t, nItem, nSubItem);
+    it->setText(ToQ(lpszText));
+    it->setData(kTextBytesRole, KeptBytes(lpszText));
     return TRUE;
 }
 
@@ -171,7 +174,7 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const
     QTableWidget* t = Table(this);
     if (!t || nItem < 0 || nItem >= t->rowCount() || nSubItem < 0 || nSubItem >= t->columnCount()) return CString();
     QTableWidgetItem* it = t->item(nItem, nSubItem);
-    return it ? FromQ(it->text()) : CString();
+    return it ? TextBack(it->text(), it->data(kTextBytesRole)) : CString();
 }
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)

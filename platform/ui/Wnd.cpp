@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QWindowStateChangeEvent>
 
+#include "platform/core/Charset.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
@@ -32,8 +33,18 @@ Qt::KeyboardModifiers g_keyMods;
 
 void SetKeyModifiers(Qt::KeyboardModifiers mods) { g_keyMods = mods; }
 
-QString ToQ(const char* s) { return QString::fromUtf8(s ? s : ""); }
+QString ToQ(const char* s) { return QString::fromStdString(ShownUtf8(s ? s : "")); }
 CString FromQ(const QString& s) { return CString(s.toUtf8().toStdString()); }
+
+bool KeptMatches(const QVariant& kept, const QString& shown)
+{
+    return kept.typeId() == QMetaType::QByteArray && ToQ(kept.toByteArray().constData()) == shown;
+}
+
+CString TextBack(const QString& shown, const QVariant& kept)
+{
+    return KeptMatches(kept, shown) ? CString(kept.toByteArray().toStdString()) : FromQ(shown);
+}
 
 int WidgetId(const QWidget* w)
 {
@@ -51,19 +62,26 @@ CWnd* OwningWnd(QWidget* w)
 CString WidgetText(const QWidget* w)
 {
     if (!w) return CString();
-    if (w->isWindow()) return FromQ(w->windowTitle());
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return FromQ(b->text());
-    if (auto* l = qobject_cast<const QLabel*>(w)) return FromQ(l->text());
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return FromQ(e->text());
-    if (auto* g = qobject_cast<const QGroupBox*>(w)) return FromQ(g->title());
-    if (auto* c = qobject_cast<const QComboBox*>(w)) return FromQ(c->currentText());
-    return FromQ(w->windowTitle());
+    QVariant kept = w->property(kTextBytesProperty);
+    QString shown;
+    if (w->isWindow()) shown = w->windowTitle();
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w)) shown = b->text();
+    else if (auto* l = qobject_cast<const QLabel*>(w)) shown = l->text();
+    else if (auto* e = qobject_cast<const QLineEdit*>(w)) shown = e->text();
+    else if (auto* g = qobject_cast<const QGroupBox*>(w)) shown = g->title();
+    else if (auto* c = qobject_cast<const QComboBox*>(w)) {
+        shown = c->currentText();
+        int i = c->currentIndex();
+        if (!KeptMatches(kept, shown) && i >= 0 && c->itemText(i) == shown) kept = c->itemData(i, kTextBytesRole);
+    } else shown = w->windowTitle();
+    return TextBack(shown, kept);
 }
 
 void SetWidgetText(QWidget* w, const CString& text)
 {
     if (!w) return;
     QString q = ToQ(text);
+    w->setProperty(kTextBytesProperty, KeptBytes(text));
     if (w->isWindow()) w->setWindowTitle(q);
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(q);

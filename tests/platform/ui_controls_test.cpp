@@ -206,6 +206,36 @@ TEST(Controls, ListViewColumnsItemsAndNotifications)
     EXPECT_EQ(v.GetItemData(0), 11u);
 }
 
+TEST(Controls, ListsShowStoredTextReadablyAndHandBackItsBytes)
+{
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Create(kTemplate));
+    CListCtrl& v = dlg.m_view;
+    v.InsertColumn(0, "Name", LVCFMT_LEFT, 90);
+    v.InsertItem(0, "Pf\xf6rtner");
+    v.SetItemText(0, 0, "Einfahrt S\xfc" "d \x8d");
+    v.InsertItem(1, "Tor \xc3\xbc");
+    auto* table = qobject_cast<QTableWidget*>(v.GetWidget());
+    EXPECT_EQ(table->item(0, 0)->text(), QString::fromUtf8("Einfahrt S\xc3\xbc" "d \xc2\x8d"));
+    EXPECT_EQ(v.GetItemText(0, 0), "Einfahrt S\xfc" "d \x8d");
+    EXPECT_EQ(v.GetItemText(1, 0), "Tor \xc3\xbc");
+    table->item(0, 0)->setText("Neu");
+    EXPECT_EQ(v.GetItemText(0, 0), "Neu") << "a changed cell gives its new text";
+
+    // Sorting and lookups see the stored bytes too.
+    for (const char* s : {"\xe9t\xe9", "Abc"}) {
+        dlg.m_list.AddString(s);
+        dlg.m_sorted.AddString(s);
+    }
+    CString first, last;
+    dlg.m_list.GetText(0, first);
+    dlg.m_sorted.GetLBText(1, last);
+    EXPECT_EQ(first, "Abc");
+    EXPECT_EQ(last, "\xe9t\xe9");
+    EXPECT_EQ(dlg.m_list.FindStringExact(-1, "\xe9t\xe9"), 1);
+    EXPECT_EQ(dlg.m_list.GetTextLen(1), 3);
+}
+
 TEST(Controls, SliderTellsPaintsAndReleasedCapture)
 {
     ControlsDlg dlg;

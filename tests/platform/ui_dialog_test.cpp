@@ -132,6 +132,51 @@ TEST(Dialog, DataExchangeRoundTripsEveryKindOfField)
     EXPECT_EQ(dlg.m_nOther, 0);
 }
 
+// Data files of the older program hold Windows-1252 text: it is shown readably and
+// goes back byte for byte while the user leaves it alone; typed text goes back as UTF-8.
+TEST(Dialog, StoredTextComesBackByteForByteUntilTheUserChangesIt)
+{
+    struct Case {
+        const char* stored;
+        const char* shown; // UTF-8
+    };
+    const Case cases[] = {
+        {"Jos\xe9", "Jos\xc3\xa9"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9"},
+        {"\x80\x81\x9d x", "\xe2\x82\xac\xc2\x81\xc2\x9d x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        FormDlg dlg;
+        dlg.m_strName = c.stored;
+        ASSERT_TRUE(dlg.Create(kTemplate));
+        QLineEdit* e = Widget<QLineEdit>(dlg, 1001);
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.shown));
+        ASSERT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.m_strName, c.stored);
+
+        e->end(false);
+        QTest::keyClicks(e, "2");
+        ASSERT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.m_strName, CString(c.shown) + "2") << "changed text is UTF-8";
+        QTest::keyClick(e, Qt::Key_Backspace);
+        ASSERT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.m_strName, c.stored) << "typed back to what was shown";
+
+        // A drop-down list hands back the bytes of the chosen item.
+        dlg.m_combo.AddString(c.stored);
+        dlg.m_combo.AddString("Other");
+        int at = dlg.m_combo.FindStringExact(-1, c.stored);
+        ASSERT_GE(at, 0);
+        dlg.m_combo.SetCurSel(at);
+        CString item, text;
+        dlg.m_combo.GetLBText(at, item);
+        dlg.m_combo.GetWindowText(text);
+        EXPECT_EQ(item, c.stored);
+        EXPECT_EQ(text, c.stored);
+    }
+}
+
 TEST(Dialog, ABadNumberIsReportedAndStopsTheExchangeThere)
 {
     Recorder rec;
