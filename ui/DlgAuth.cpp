@@ -1,5 +1,9 @@
 #include "ui/DlgAuth.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/Charset.h"
 #include "store/AdminDigest.h"
 #include "store/InterfaceSetting.h"
 #include "ui/Warning.h"
@@ -7,6 +11,29 @@
 // Digest texts of the hidden administrator names "servicekey" and "modelkeeper".
 const char* const CDlgAuth::kBuiltinDigest1 = "97a04d33e346e99199d2f0e8f2367971";
 const char* const CDlgAuth::kBuiltinDigest2 = "544e489851d566d6b76722d501e5bef";
+
+namespace {
+
+// The bytes a typed text may have in the settings file: as typed (UTF-8) and, when it
+// can be written so, in Windows-1252, as the older program stored names and password
+// digests.
+std::vector<CString> StoredForms(const CString& typed)
+{
+    std::vector<CString> forms{typed};
+    std::string ansi;
+    if (platform::Windows1252Bytes(typed.str(), ansi) && ansi != typed.str()) forms.emplace_back(ansi);
+    return forms;
+}
+
+// The form of typed whose digest text is digest; empty when there is none.
+CString DigestMatch(const CString& typed, const CString& digest)
+{
+    for (const CString& form : StoredForms(typed))
+        if (MakeAdminPasswordDigest(form) == digest) return form;
+    return CString();
+}
+
+} // namespace
 
 CDlgAuth::CDlgAuth(CWnd* pParent) : CDialog(IDD_DLG_AUTH, pParent) {}
 
@@ -42,23 +69,29 @@ void CDlgAuth::OnOK()
         ShowWarning(GetSafeHwnd(), "Please type your password.", 1);
         return;
     }
+    // Matches are made on the stored bytes; the name and digest written back are the
+    // ones that matched, so the file keeps the form it had.
+    CString name = m_strName;
     if (m_nMode == 1 || m_nMode == 2) {
         const char* builtin = m_nMode == 1 ? kBuiltinDigest1 : kBuiltinDigest2;
-        if (MakeAdminPasswordDigest(m_strName) != builtin) {
+        if (DigestMatch(m_strName, builtin).IsEmpty()) {
             ShowWarning(GetSafeHwnd(), "Wrong user name or password.", 1);
             EndDialog(IDCANCEL);
             return;
         }
-    } else if (m_strName != theSetting.m_strAuthId) {
-        ShowWarning(GetSafeHwnd(), "Not registered user.", 1);
-        return;
+    } else {
+        std::vector<CString> forms = StoredForms(m_strName);
+        if (std::find(forms.begin(), forms.end(), theSetting.m_strAuthId) == forms.end()) {
+            ShowWarning(GetSafeHwnd(), "Not registered user.", 1);
+            return;
+        }
+        name = theSetting.m_strAuthId;
     }
-    CString digest = MakeAdminPasswordDigest(m_strPassword);
-    if (digest != theSetting.m_strAuthPw) {
+    if (DigestMatch(m_strPassword, theSetting.m_strAuthPw).IsEmpty()) {
         ShowWarning(GetSafeHwnd(), "Wrong password.", 1);
         EndDialog(IDCANCEL);
         return;
     }
-    theSetting.SaveAuthInfo(m_strName, digest, m_nMode);
+    theSetting.SaveAuthInfo(name, theSetting.m_strAuthPw, m_nMode);
     EndDialog(IDOK);
 }

@@ -1,6 +1,9 @@
 // The administrator login: its modes, its checks in order and what a login writes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QPointer>
 
 #include "store/AdminDigest.h"
@@ -44,6 +47,13 @@ LoginRun RunLogin(int mode, const std::function<void(CDlgAuth&)>& steps)
 }
 
 class LoginTest : public ProgramFolder {};
+
+void WriteFile(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 } // namespace
 
@@ -145,4 +155,47 @@ TEST_F(LoginTest, EnterConfirmsAndEscapeCancels)
     });
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_FALSE(run.stayedOpen);
+}
+
+// A settings file of the older program keeps the name and the password's digest in
+// Windows-1252: the name is shown readably, and the name and password match whether
+// the user leaves the shown name alone or types them again.
+TEST_F(LoginTest, Windows1252CredentialsOfOlderFilesLogIn)
+{
+    const std::string ansiFile = std::string("[information]\r\nauthid=Jos\xe9\r\nauthpw=") +
+                                 MakeAdminPasswordDigest("p\xe4ss").GetString() + "\r\n";
+    struct Case {
+        const char* name; // typed over the shown name; nullptr leaves it
+        const char* password;
+        INT_PTR result;
+        const char* message;
+    } cases[] = {
+        {nullptr, "p\xc3\xa4ss", IDOK, nullptr},
+        {"Jos\xc3\xa9", "p\xc3\xa4ss", IDOK, nullptr},
+        {"Jose", "p\xc3\xa4ss", IDCANCEL, "Not registered user."},
+        {nullptr, "pass", IDCANCEL, "Wrong password."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(shown name)");
+        WriteFile(SettingFile(), ansiFile);
+        m_warnings.Clear();
+        LoginRun run = RunLogin(0, [&c](CDlgAuth& dlg) {
+            if (c.name) Type(dlg, IDC_AUTH_NAME, c.name);
+            Type(dlg, IDC_AUTH_PASSWORD, c.password);
+            Click(dlg, IDOK);
+        });
+        EXPECT_EQ(run.nameShown, "Jos\xc3\xa9");
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(m_warnings.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(ReadFile(SettingFile()), ansiFile) << "the file keeps its bytes";
+    }
+
+    // A password set later by this program is kept as the digest of its UTF-8 bytes.
+    theSetting.SaveAuthInfo("Jos\xe9", MakeAdminPasswordDigest("p\xc3\xa4ss"), 0);
+    LoginRun run = RunLogin(0, [](CDlgAuth& dlg) {
+        Type(dlg, IDC_AUTH_PASSWORD, "p\xc3\xa4ss");
+        Click(dlg, IDOK);
+    });
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(ReadSetting("information", "authid"), "Jos\xe9");
 }
