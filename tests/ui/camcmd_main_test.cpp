@@ -253,6 +253,52 @@ TEST_F(CameraCommandTest, DeleteAsksThenLogsInAndTheCellsFollowTheTable)
     EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
 }
 
+// A camera file of the older program holds Windows-1252 names: the list and the cell
+// show them readably, an edit that leaves the name alone keeps its bytes, and Delete
+// removes the record.
+TEST_F(CameraCommandTest, Windows1252CameraNamesAreShownEditedAndDeleted)
+{
+    const int dead = testservers::UnusedLocalPort();
+    const std::string ansi = "Einfahrt S\xfc" "d";
+    const QString shown = QString::fromUtf8("Einfahrt S\xc3\xbc" "d");
+    CAMERAMODEL model{};
+    strcpy(model.szModel, "Cam\xe9ra");
+    strcpy(model.szUrl, "rtsp://{%ip}:{%port}/x");
+    theSetting.AddModel(model);
+    CAMERAINFO gate = Camera(0, ansi.c_str(), "127.0.0.1", dead);
+    strcpy(gate.szModel, model.szModel);
+    strcpy(gate.szLoginId, "P\xf6rtner");
+    strcpy(gate.szPassword, "Kennw\xf6rt");
+    strncpy(gate.szImageFolder, m_dir.file("gate").c_str(), sizeof gate.szImageFolder - 1);
+    StoreCameras({gate, Camera(1, "Hof", "127.0.0.1", dead)});
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    EXPECT_EQ(List(dlg)->item(0, 2)->text(), shown);
+
+    OnNextModal<CDlgAddCam>([&](CDlgAddCam& cam) {
+        EXPECT_EQ(Edit(cam, kCamName)->text(), shown);
+        Type(cam, kCamHost, "127.0.0.2");
+        Click(cam, IDOK);
+    });
+    SelectRow(dlg, 0);
+    Click(dlg, IDC_BTN_EDIT_CAMERA);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(Names(), (std::vector<std::string>{ansi, "Hof"}));
+    const CAMERAINFO& edited = theSetting.m_arrCamera[0];
+    EXPECT_EQ(std::string(edited.szHost), "127.0.0.2");
+    EXPECT_EQ(std::string(edited.szModel), model.szModel) << "the model chosen in the list keeps its bytes";
+    EXPECT_EQ(std::string(edited.szLoginId), gate.szLoginId);
+    EXPECT_EQ(std::string(edited.szPassword), gate.szPassword);
+    EXPECT_EQ(List(dlg)->item(0, 2)->text(), shown);
+
+    SelectRow(dlg, 0);
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Do you want to delete camera?"});
+    EXPECT_EQ(Names(), std::vector<std::string>{"Hof"});
+    ASSERT_EQ(dlg.m_lstCamera.GetItemCount(), 1);
+    EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(0, 2)), "Hof");
+}
+
 // A file longer than nine: a deletion among the first nine brings the tenth record into
 // the last cell (stopped, as it had no cell before); one beyond them moves no cell.
 TEST_F(CameraCommandTest, DeleteBringsTheTenthRecordIntoTheLastCell)

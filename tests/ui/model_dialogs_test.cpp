@@ -227,6 +227,32 @@ TEST_F(ModelDialogs, DeleteAsksAndActsOnTheFirstSelectedRow)
     EXPECT_EQ(Rows(dlg), expected);
 }
 
+// A model file of the older program holds Windows-1252 text: the rows show it
+// readably, and modify and delete find the entry by its stored bytes.
+TEST_F(ModelDialogs, Windows1252ModelsAreShownModifiedAndDeleted)
+{
+    WriteModels({"Cam\xe9ra||rtsp://{%ip}/\xe9t\xe9", "Cam\xe9ra||rtsp://{%ip}/b", "Other||rtsp://{%ip}/o"});
+    CDlgModelMgr dlg;
+    Open(dlg, IDD_MODEL_MGR);
+    EXPECT_EQ(Rows(dlg).at(0), "Cam\xc3\xa9ra||rtsp://{%ip}/\xc3\xa9t\xc3\xa9");
+
+    ClickRow(dlg, 0);
+    OnNextModal<CDlgRegModel>([](CDlgRegModel& d) {
+        EXPECT_EQ(Text(d, IDC_REG_MODEL_NAME), "Cam\xc3\xa9ra");
+        Type(d, IDC_REG_MODEL_URL, "rtsp://{%ip}/neu");
+        Click(d, IDOK);
+    });
+    Click(dlg, IDC_MODEL_MODIFY);
+    EXPECT_EQ(FileModels(),
+              (Models{"Cam\xe9ra||rtsp://{%ip}/neu", "Cam\xe9ra||rtsp://{%ip}/b", "Other||rtsp://{%ip}/o"}))
+        << "the name keeps its bytes";
+
+    ClickRow(dlg, 1);
+    Click(dlg, IDC_MODEL_DELETE);
+    EXPECT_EQ(FileModels(), (Models{"Cam\xe9ra||rtsp://{%ip}/neu", "Other||rtsp://{%ip}/o"}));
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Do you want to delete model?"});
+}
+
 TEST_F(ModelDialogs, CommandsWithoutASelectedRowAskForOne)
 {
     WriteModels({"A||rtsp://{%ip}/a"});
