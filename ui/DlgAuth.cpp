@@ -14,23 +14,13 @@ const char* const CDlgAuth::kBuiltinDigest2 = "544e489851d566d6b76722d501e5bef";
 
 namespace {
 
-// The bytes a typed text may have in the settings file: as typed (UTF-8) and, when it
-// can be written so, in Windows-1252, as the older program stored names and password
-// digests.
-std::vector<CString> StoredForms(const CString& typed)
+// Whether digest is the digest text of typed in one of the forms the settings file
+// may hold it in (the older program digested Windows-1252 bytes).
+bool DigestMatches(const CString& typed, const CString& digest)
 {
-    std::vector<CString> forms{typed};
-    std::string ansi;
-    if (platform::Windows1252Bytes(typed.str(), ansi) && ansi != typed.str()) forms.emplace_back(ansi);
-    return forms;
-}
-
-// The form of typed whose digest text is digest; empty when there is none.
-CString DigestMatch(const CString& typed, const CString& digest)
-{
-    for (const CString& form : StoredForms(typed))
-        if (MakeAdminPasswordDigest(form) == digest) return form;
-    return CString();
+    for (const std::string& form : platform::TypedForms(typed.str()))
+        if (MakeAdminPasswordDigest(form) == digest) return true;
+    return false;
 }
 
 } // namespace
@@ -74,20 +64,20 @@ void CDlgAuth::OnOK()
     CString name = m_strName;
     if (m_nMode == 1 || m_nMode == 2) {
         const char* builtin = m_nMode == 1 ? kBuiltinDigest1 : kBuiltinDigest2;
-        if (DigestMatch(m_strName, builtin).IsEmpty()) {
+        if (!DigestMatches(m_strName, builtin)) {
             ShowWarning(GetSafeHwnd(), "Wrong user name or password.", 1);
             EndDialog(IDCANCEL);
             return;
         }
     } else {
-        std::vector<CString> forms = StoredForms(m_strName);
-        if (std::find(forms.begin(), forms.end(), theSetting.m_strAuthId) == forms.end()) {
+        std::vector<std::string> forms = platform::TypedForms(m_strName.str());
+        if (std::find(forms.begin(), forms.end(), theSetting.m_strAuthId.str()) == forms.end()) {
             ShowWarning(GetSafeHwnd(), "Not registered user.", 1);
             return;
         }
         name = theSetting.m_strAuthId;
     }
-    if (DigestMatch(m_strPassword, theSetting.m_strAuthPw).IsEmpty()) {
+    if (!DigestMatches(m_strPassword, theSetting.m_strAuthPw)) {
         ShowWarning(GetSafeHwnd(), "Wrong password.", 1);
         EndDialog(IDCANCEL);
         return;

@@ -98,4 +98,12 @@ bool Windows1252Bytes(std::string_view utf8, std::string& out)
     return true;
 }
 
+std::vector<std::string> TypedForms(std::string_view typed)
+{
+    std::vector<std::string> forms{std::string(typed)};
+    std::string ansi;
+    if (Windows1252Bytes(typed, ansi) && ansi != typed) forms.push_back(std::move(ansi));
+    return forms;
+}
+
 } // namespace platform

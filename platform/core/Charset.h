@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,5 +19,9 @@ std::string ShownUtf8(std::string_view bytes);
 // The UTF-8 text in Windows-1252 bytes. False when it is not valid UTF-8 or holds a
 // character that Windows-1252 has no byte for.
 bool Windows1252Bytes(std::string_view utf8, std::string& out);
+
+// The bytes that typed text may have in a data file: as typed (UTF-8) and, when it can
+// be written so and differs, in Windows-1252 as the older program stored it.
+std::vector<std::string> TypedForms(std::string_view typed);
 
 } // namespace platform

@@ -329,6 +329,28 @@ TEST_F(AddCamTest, CameraNumberAndNameClashes)
     EXPECT_EQ(theSetting.m_arrCamera.GetSize(), 2);
 }
 
+// An older file's Windows-1252 name and the same name typed now (UTF-8) are one camera.
+TEST_F(AddCamTest, TypedNameThatShowsLikeAStoredWindows1252NameClashes)
+{
+    AddModel("Cam Model", "rtsp://{%ip}/live");
+    CAMERAINFO door = Stored(3, "T\xfcr");
+    ASSERT_TRUE(theSetting.AddCamera(door));
+    const std::string before = CameraFile();
+    CDlgAddCam dlg;
+    Open(dlg);
+    FillValid(dlg, "T\xc3\xbcr", 3);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"This port/location is already in use."});
+    EXPECT_EQ(Control<QComboBox>(dlg, kNumber)->currentIndex(), -1);
+    // Save checks again: the name typed after the number was chosen.
+    m_warnings.Clear();
+    Type(dlg, kName, "Tor");
+    Choose(dlg, kNumber, 3);
+    Type(dlg, kName, "T\xc3\xbcr");
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"This port/location is already in use."});
+    EXPECT_EQ(CameraFile(), before);
+}
+
 TEST_F(AddCamTest, TextsLongerThanTheirFieldAreRefused)
 {
     AddModel("Cam Model", "rtsp://{%ip}/live");

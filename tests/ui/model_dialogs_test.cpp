@@ -106,12 +106,15 @@ TEST_F(ModelDialogs, EditorChecksInOrder)
     StoreFieldText(existing.szModel, "Axis");
     StoreFieldText(existing.szUrl, "rtsp://{%ip}/a");
     theSetting.m_arrModel.Add(existing);
+    StoreFieldText(existing.szModel, "Cam\xe9ra"); // as an older file holds it
+    theSetting.m_arrModel.Add(existing);
 
     const EditorCase cases[] = {
         {"", "no token", "Please type model name."},
         {"Cam", "rtsp://{%IP}/live", "RTSP URL should include token {%ip}."},
         {"Cam", "", "RTSP URL should include token {%ip}."},
         {"Axis", "rtsp://{%ip}/other", "This camera model is already in use."},
+        {"Cam\u00e9ra", "rtsp://{%ip}/other", "This camera model is already in use."},
         // The file splits a line at its first "||": such names would come back changed.
         {"Cam||X", "rtsp://{%ip}/", "Camera model name cannot contain \"||\" or end with \"|\"."},
         {"Cam|", "rtsp://{%ip}/", "Camera model name cannot contain \"||\" or end with \"|\"."},

@@ -3,12 +3,21 @@
 #include <sys/stat.h>
 
 #include "platform/core/CArray.h"
+#include "platform/core/Charset.h"
 #include "platform/ui/Shell.h"
 #include "store/InterfaceSetting.h"
 #include "ui/Warning.h"
 #include "ui/dialogs/DlgFindOnvif.h"
 
 namespace {
+
+// A typed name that shows like a stored one names that camera, whichever bytes it has.
+BOOL CameraExists(int nCameraNo, const CString& strName)
+{
+    for (const std::string& form : platform::TypedForms(strName.str()))
+        if (theSetting.IsCameraExist(nCameraNo, form)) return TRUE;
+    return FALSE;
+}
 
 constexpr int IDD_ADD_CAM = 129;
 constexpr int IDC_SEARCH_CAMERA = 1006;
@@ -290,7 +299,7 @@ void CDlgAddCam::OnSelchangeCameraNo()
     if (sel < 0) return;
     if (m_strCameraName.IsEmpty()) {
         Refuse("Please type camera name.");
-    } else if (theSetting.IsCameraExist(sel, m_strCameraName)) {
+    } else if (CameraExists(sel, m_strCameraName)) {
         Refuse("This port/location is already in use.");
         m_cboCameraNo.SetCurSel(-1);
     }
@@ -378,7 +387,7 @@ void CDlgAddCam::OnOK()
     int number = m_cboCameraNo.GetCurSel();
     if (m_strCameraName.IsEmpty()) { Refuse("Please type camera name."); return; }
     if (number < 0) { Refuse("Please select camera no."); return; }
-    if (!editMode && theSetting.IsCameraExist(number, m_strCameraName)) {
+    if (!editMode && CameraExists(number, m_strCameraName)) {
         Refuse("This port/location is already in use.");
         return;
     }

@@ -1,5 +1,6 @@
 #include "ui/dialogs/DlgRegModel.h"
 
+#include "platform/core/Charset.h"
 #include "platform/ui/Controls.h"
 #include "res/dlg_158_regmodel.h"
 #include "store/InterfaceSetting.h"
@@ -9,6 +10,14 @@ namespace {
 // The room in a CAMERAMODEL record, without the terminating NUL.
 constexpr int kModelMax = int(sizeof(CAMERAMODEL::szModel)) - 1;
 constexpr int kUrlMax = int(sizeof(CAMERAMODEL::szUrl)) - 1;
+
+// A typed name that shows like a stored one is that model, whichever bytes it has.
+BOOL ModelExists(const CString& strModel, const CString& strUrl)
+{
+    for (const std::string& form : platform::TypedForms(strModel.str()))
+        if (theSetting.IsModelExist(form, strUrl, 0)) return TRUE;
+    return FALSE;
+}
 } // namespace
 
 CDlgRegModel::CDlgRegModel(CWnd* pParent) : CDialog(IDD_REG_MODEL, pParent) {}
@@ -64,7 +73,7 @@ void CDlgRegModel::OnOK()
         ShowWarning(this, "Camera model name cannot contain \"||\" or end with \"|\".", 1);
         return;
     }
-    if (!m_bModify && theSetting.IsModelExist(m_strModel, m_strUrl, 0)) {
+    if (!m_bModify && ModelExists(m_strModel, m_strUrl)) {
         ShowWarning(this, "This camera model is already in use.", 1);
         return;
     }
