@@ -26,6 +26,7 @@ inline constexpr int kTextBytesRole = Qt::UserRole + 16;
 inline QVariant KeptBytes(const char* s) { return QByteArray(s ? s : ""); }
 bool KeptMatches(const QVariant& kept, const QString& shown);
 CString TextBack(const QString& shown, const QVariant& kept);
+
 // The key modifiers GetKeyState reports (set by the key filter for each key event).
 void SetKeyModifiers(Qt::KeyboardModifiers mods);
 
