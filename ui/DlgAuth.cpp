@@ -14,6 +14,14 @@ const char* const CDlgAuth::kBuiltinDigest2 = "544e489851d566d6b76722d501e5bef";
 
 namespace {
 
+// Whether stored holds typed text: in the bytes typed (UTF-8) or, as the older
+// program kept it, in Windows-1252.
+bool IsStoredAs(const CString& typed, const CString& stored)
+{
+    std::vector<std::string> forms = platform::TypedForms(typed.str());
+    return std::find(forms.begin(), forms.end(), stored.str()) != forms.end();
+}
+
 // Whether digest is the digest text of typed in one of the forms the settings file
 // may hold it in (the older program digested Windows-1252 bytes).
 bool DigestMatches(const CString& typed, const CString& digest)
@@ -59,9 +67,8 @@ void CDlgAuth::OnOK()
         ShowWarning(GetSafeHwnd(), "Please type your password.", 1);
         return;
     }
-    // Matches are made on the stored bytes; the name and digest written back are the
-    // ones that matched, so the file keeps the form it had.
-    CString name = m_strName;
+    // Matches are made on the stored bytes; a login writes back the stored name and
+    // digest, so the file keeps the form it had.
     if (m_nMode == 1 || m_nMode == 2) {
         const char* builtin = m_nMode == 1 ? kBuiltinDigest1 : kBuiltinDigest2;
         if (!DigestMatches(m_strName, builtin)) {
@@ -69,19 +76,18 @@ void CDlgAuth::OnOK()
             EndDialog(IDCANCEL);
             return;
         }
+    } else if (!IsStoredAs(m_strName, theSetting.m_strAuthId)) {
+        ShowWarning(GetSafeHwnd(), "Not registered user.", 1);
+        return;
     } else {
-        std::vector<std::string> forms = platform::TypedForms(m_strName.str());
-        if (std::find(forms.begin(), forms.end(), theSetting.m_strAuthId.str()) == forms.end()) {
-            ShowWarning(GetSafeHwnd(), "Not registered user.", 1);
-            return;
-        }
-        name = theSetting.m_strAuthId;
+        m_strName = theSetting.m_strAuthId;
     }
-    if (!DigestMatches(m_strPassword, theSetting.m_strAuthPw)) {
+    CString digest = theSetting.m_strAuthPw;
+    if (!DigestMatches(m_strPassword, digest)) {
         ShowWarning(GetSafeHwnd(), "Wrong password.", 1);
         EndDialog(IDCANCEL);
         return;
     }
-    theSetting.SaveAuthInfo(name, theSetting.m_strAuthPw, m_nMode);
+    theSetting.SaveAuthInfo(m_strName, digest, m_nMode);
     EndDialog(IDOK);
 }
