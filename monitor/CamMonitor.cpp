@@ -7,11 +7,10 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/ocl.hpp>
-#include <opencv2/videoio.hpp>
 
-#include "monitor/DecoderThreads.h"
 #include "monitor/FramePipeline.h"
 #include "monitor/Snapshot.h"
+#include "monitor/StreamReader.h"
 #include "monitor/UrlTemplate.h"
 #include "platform/core/AppContext.h"
 #include "platform/core/DateTime.h"
@@ -284,7 +283,7 @@ void CCamMonitor::CaptureLoop()
         if (StopRequested()) break; // before the network is reached again
         if (theSetting.IsFtpEnabled()) ConnectFtp();
 
-        cv::VideoCapture cap;
+        CStreamReader reader([this] { return StopRequested(); });
         BOOL bCredentials = FALSE;
         bool opened = false;
         for (const CString& tmpl : urls) {
@@ -295,7 +294,7 @@ void CCamMonitor::CaptureLoop()
                 std::lock_guard<std::mutex> l(m_infoLock);
                 if (m_cameraInfo.nPort == 0) m_cameraInfo.nPort = info.nPort;
             }
-            if (OpenStream(cap, url)) {
+            if (OpenStream(reader, url)) {
                 opened = true;
                 break;
             }
@@ -306,30 +305,22 @@ void CCamMonitor::CaptureLoop()
             if (!Pause(1000)) break;
             continue;
         }
-        GrabLoop(cap, info);
+        GrabLoop(reader, info);
     }
     --m_nRunning;
 }
 
-bool CCamMonitor::OpenStream(cv::VideoCapture& cap, const CString& url)
+bool CCamMonitor::OpenStream(CStreamReader& reader, const CString& url)
 {
-    DecoderThreadCap decoderThreads(kDecoderThreads);
-    try {
-        return cap.open(url.str(), cv::CAP_FFMPEG,
-                        {cv::CAP_PROP_OPEN_TIMEOUT_MSEC, kStreamOpenTimeoutMs,
-                         cv::CAP_PROP_READ_TIMEOUT_MSEC, kStreamReadTimeoutMs}) &&
-               cap.isOpened();
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    return reader.Open(url.str());
 }
 
-void CCamMonitor::GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& opened)
+void CCamMonitor::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
 {
     GrabState g;
     int n = opened.nFps > 0 ? opened.nFps : 30;
     if (m_bPreview) {
-        double fps = cap.get(cv::CAP_PROP_FPS);
+        double fps = reader.GetFps();
         if (fps >= 1.0 && fps < n) n = static_cast<int>(fps);
     }
     g.pipeline.Reset(n, ProcessingSize(opened.nResolution));
@@ -339,21 +330,13 @@ void CCamMonitor::GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& opened)
     for (;;) {
         if (StopRequested()) return;
 
-        // Only the batch's last frame is used: grab them all, decode the last to BGR.
+        // Only the batch's last frame is used: decode them all, convert the last to BGR.
         bool got = true;
         for (int i = 0; i < n && got; ++i) {
-            got = cap.grab();
+            got = reader.Grab();
             if (StopRequested()) return;
         }
-        bool failed = !got;
-        if (!failed) {
-            try {
-                failed = !cap.retrieve(g.frame) || g.frame.empty();
-            } catch (const cv::Exception&) {
-                failed = true;
-            }
-        }
-        if (failed) {
+        if (!got || !reader.Retrieve(g.frame) || g.frame.empty()) {
             Fail(CAMERASTATUS_GRAB_FAILED);
             return;
         }

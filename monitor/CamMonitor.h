@@ -20,9 +20,7 @@
 #include "platform/ui/Wnd.h"
 #include "store/Records.h"
 
-namespace cv {
-class VideoCapture;
-}
+class CStreamReader;
 
 enum CAMERASTATUS {
     CAMERASTATUS_NONE = 0,
@@ -34,11 +32,6 @@ enum CAMERASTATUS {
 
 constexpr UINT_PTR IDT_RETENTION = 10001;
 constexpr UINT IDC_CAM_MONITOR = 1055;
-
-// Bounds on the stream back end's waits, so a silent camera cannot hold a stopped
-// thread, a restart or the program's exit for long.
-constexpr int kStreamOpenTimeoutMs = 2500;
-constexpr int kStreamReadTimeoutMs = 2500;
 
 class CCamMonitor : public CWnd {
 public:
@@ -91,8 +84,8 @@ private:
     bool Pause(int ms);
     void ConnectFtp();
     void CloseFtp();
-    bool OpenStream(cv::VideoCapture& cap, const CString& url);
-    void GrabLoop(cv::VideoCapture& cap, const CAMERAINFO& info);
+    bool OpenStream(CStreamReader& reader, const CString& url);
+    void GrabLoop(CStreamReader& reader, const CAMERAINFO& info);
     // Saves the snapshot image (taken in the pass) and uploads it.
     void SaveSnapshot(GrabState& g, const CAMERAINFO& info);
 

@@ -5,6 +5,9 @@
 //   RtspTestServer rtsp;            ASSERT_TRUE(rtsp.ok()) << rtsp.error();
 //   rtsp.url("moving720")           rtsp://127.0.0.1:PORT/moving720
 //   rtsp.url("secure720", RtspTestServer::kUser, RtspTestServer::kPassword)
+//   RtspTestServer slow({.fps = 1, .describeDelaySeconds = 2});
+//   rtsp.freeze(), rtsp.thaw()      stop and continue the server process (SIGSTOP):
+//                                   it still accepts connections but answers nothing
 //
 //   FtpTestServer ftp;              ASSERT_TRUE(ftp.ok()) << ftp.error();
 //   ftp.port(), ftp.root() (a temporary folder), FtpTestServer::kUser/kPassword;
@@ -139,9 +142,16 @@ public:
         return true;
     }
 
+    // Sends a signal to the server's process group.
+    void Signal(int sig)
+    {
+        if (m_pid > 0) ::kill(-m_pid, sig);
+    }
+
     void Stop()
     {
         if (m_pid > 0) {
+            ::kill(-m_pid, SIGCONT); // a frozen server could not act on SIGTERM
             ::kill(-m_pid, SIGTERM);
             int status = 0;
             bool gone = false;
@@ -180,17 +190,28 @@ private:
 
 } // namespace testservers
 
-// GStreamer RTSP server with H.264 test patterns at 30 fps. With shared set,
-// the clients of one path share one encoder (for many clients at once).
+// GStreamer RTSP server with H.264 test patterns. With shared set, the clients of
+// one path share one encoder (for many clients at once); fps sets the frame rate of
+// every path; every DESCRIBE is answered describeDelaySeconds late.
 class RtspTestServer {
 public:
     static constexpr const char* kUser = "admin";
     static constexpr const char* kPassword = "secret";
 
-    explicit RtspTestServer(bool shared = false)
+    struct Options {
+        bool shared = false;
+        int fps = 30;
+        double describeDelaySeconds = 0;
+    };
+
+    explicit RtspTestServer(bool shared = false) : RtspTestServer(Options{.shared = shared}) {}
+    explicit RtspTestServer(const Options& o)
     {
-        std::vector<std::string> args{"--port", "0", "--user", kUser, "--password", kPassword};
-        if (shared) args.push_back("--shared");
+        std::vector<std::string> args{"--port", "0", "--user", kUser, "--password", kPassword,
+                                      "--fps", std::to_string(o.fps)};
+        if (o.shared) args.push_back("--shared");
+        if (o.describeDelaySeconds > 0)
+            args.insert(args.end(), {"--describe-delay", std::to_string(o.describeDelaySeconds)});
         m_proc.Start("rtsp_server.py", args);
     }
 
@@ -200,6 +221,10 @@ public:
     std::string host() const { return "127.0.0.1"; }
     // Ends the server now (a camera that goes away); port() is then 0.
     void stop() { m_proc.Stop(); }
+    // Stops and continues the server process: a frozen camera keeps its connections
+    // and accepts new ones (through the backlog) but answers nothing.
+    void freeze() { m_proc.Signal(SIGSTOP); }
+    void thaw() { m_proc.Signal(SIGCONT); }
     // rtsp://[user:password@]127.0.0.1:PORT/path
     std::string url(const std::string& path, const std::string& user = "",
                     const std::string& password = "") const

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <regex>
 
-#include "monitor/DecoderThreads.h"
+#include "monitor/StreamReader.h"
 #include "tests/common/Servers.h"
 #include "tests/monitor/MonitorHarness.h"
 
@@ -306,7 +306,7 @@ size_t ProcessThreads()
     return size_t(std::distance(fs::directory_iterator("/proc/self/task", ec), fs::directory_iterator()));
 }
 
-TEST_F(CaptureTest, StreamGetsOnlyTheCappedDecoderThreads)
+TEST_F(CaptureTest, StreamGetsOnlyItsOwnDecoderThreads)
 {
     if (sysconf(_SC_NPROCESSORS_ONLN) <= kDecoderThreads + 1) GTEST_SKIP() << "too few CPUs to tell";
     SetModels({Path("moving720")});
