@@ -61,17 +61,22 @@ bool CStreamReader::Open(const std::string& url)
     // As OpenCV's FFmpeg back end asks when given no capture options: interleaved TCP
     // first, UDP when the camera refuses it, so the same cameras open.
     av_dict_set(&options, "rtsp_flags", "prefer_tcp", 0);
-    // The stream analysis ends after the first packet. The session description already
-    // names the codec, the decoder finds the picture size in the stream and the rate
-    // comes from the stream's timing information; the default analysis would wait for
-    // twenty frames (20 s at 1 fps) to measure a rate the stream states anyway.
-    av_dict_set(&options, "probesize", "32", 0);
     int rc = avformat_open_input(&m_pFormat, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) { // the context is freed
         m_pFormat = nullptr;
         return false;
     }
+
+    // When the session description named every codec, the stream analysis ends after
+    // the first packet: the decoder finds the picture size in the stream and the rate
+    // comes from the stream's timing information, while the full analysis would wait
+    // for twenty frames (20 s at 1 fps) to measure that rate. Streams that show up only
+    // with their packets (MPEG-TS over RTP) still get the full analysis.
+    bool described = m_pFormat->nb_streams > 0;
+    for (unsigned i = 0; i < m_pFormat->nb_streams; ++i)
+        if (m_pFormat->streams[i]->codecpar->codec_id == AV_CODEC_ID_NONE) described = false;
+    if (described) m_pFormat->probesize = 32;
 
     const AVCodec* decoder = nullptr;
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0 || Expired() ||
