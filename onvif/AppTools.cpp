@@ -18,6 +18,14 @@ std::vector<std::string> CAppTools::SplitString(std::string text, std::string de
     return tokens;
 }
 
+std::vector<std::string> CAppTools::SplitWhiteSpace(const std::string& text) const
+{
+    std::vector<std::string> pieces;
+    std::istringstream in(text);
+    for (std::string piece; in >> piece;) pieces.push_back(piece);
+    return pieces;
+}
+
 bool CAppTools::CheckServiceAddress(std::string address, CBaseRetInfo* result) const
 {
     if (!address.empty()) return false;

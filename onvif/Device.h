@@ -28,7 +28,11 @@ public:
     std::vector<std::string> GetXAddrs() const;
     // "" when the device has no service address.
     std::string GetFirstXAddr() const;
-    // The scopes text split at single spaces, empty pieces kept.
+    // The address most likely to answer: http before any other scheme (this build
+    // speaks no TLS), then a routable host before a link-local one, then the device's
+    // own order; "" when the device has no service address.
+    std::string GetPreferredXAddr() const;
+    // The scopes text split at runs of white space, no piece empty.
     std::vector<std::string> GetScopeList() const;
 
 private:

@@ -1,5 +1,8 @@
 #include "onvif/DeviceRequests.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "soapH.h"
 
 #include "onvif/SoapHelper.h"
@@ -26,6 +29,33 @@ bool EveryEndpointNamesAHost(soap* ctx, const std::string& address)
     }
 }
 
+const char* const kBlanks = " \t\r\n\f\v";
+
+// Blanks around a typed or pasted address are no part of it.
+std::string Trimmed(const std::string& address)
+{
+    auto first = address.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return std::string();
+    return address.substr(first, address.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The toolkit speaks plain HTTP only; any other endpoint would fail late and obscurely.
+bool EveryEndpointIsHttp(const std::string& address)
+{
+    std::string::size_type start = 0;
+    while (start < address.size()) {
+        auto end = address.find(' ', start);
+        if (end == std::string::npos) end = address.size();
+        if (end > start) {
+            std::string scheme = address.substr(start, std::min<std::string::size_type>(7, end - start));
+            for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (scheme != "http://") return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 // The context for one request; NULL when the result already tells why nothing was sent.
 soap* Connect(const std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
 {
@@ -38,11 +68,22 @@ soap* Connect(const std::string& address, const CBaseSoapSecurityInfo* security,
     return nullptr;
 }
 
+// The address check that comes before any context: trimmed, present, plain HTTP.
+bool BadAddress(std::string& address, CBaseRetInfo* result)
+{
+    address = Trimmed(address);
+    if (GetAppTools()->CheckServiceAddress(address, result)) return true;
+    if (EveryEndpointIsHttp(address)) return false;
+    result->SetCode(-14);
+    result->SetMsg("The service address must start with http://");
+    return true;
+}
+
 // Steps every request shares before its call: first code, address check, context.
-soap* Prepare(const std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
+soap* Prepare(std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
 {
     result->SetCode(-13);
-    if (GetAppTools()->CheckServiceAddress(address, result)) return nullptr;
+    if (BadAddress(address, result)) return nullptr;
     return Connect(address, security, result);
 }
 
@@ -121,7 +162,7 @@ CBaseRetInfo* CGetStreamUrlImpl::GetStreamUrl(std::string mediaServiceAddress, s
 {
     auto* result = new CStringRetInfo();
     result->SetCode(-13);
-    if (GetAppTools()->CheckServiceAddress(mediaServiceAddress, result)) return result;
+    if (BadAddress(mediaServiceAddress, result)) return result;
     if (profileToken.empty()) {
         result->SetCode(-14);
         result->SetMsg("no media profile");

@@ -105,6 +105,8 @@ public:
     // Tokens between delimiters; a trailing delimiter gives an empty last token and
     // the empty text gives one empty token.
     std::vector<std::string> SplitString(std::string text, std::string delimiter) const;
+    // The pieces of an XML list: split at any run of white space, none of them empty.
+    std::vector<std::string> SplitWhiteSpace(const std::string& text) const;
     // True, with -14 "no service address" in the result, when the address is empty.
     bool CheckServiceAddress(std::string address, CBaseRetInfo* result) const;
     std::string IntToString(std::uint32_t value) const;

@@ -2,20 +2,12 @@
 
 #include "soapH.h"
 
+#include "onvif/SoapBound.h"
 #include "onvif/SoapHelper.h"
 
 namespace {
 
 const char* const kDiscoveryEndpoint = "soap.udp://239.255.255.250:3702/";
-
-// XML lists may be broken over lines; the pieces are taken between single spaces.
-std::string ListText(const char* text)
-{
-    std::string s(text);
-    for (char& c : s)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return s;
-}
 
 CDevice* MakeDevice(const wsdd__ProbeMatchType& match)
 {
@@ -23,10 +15,10 @@ CDevice* MakeDevice(const wsdd__ProbeMatchType& match)
     auto* device = new CDevice();
     if (match.wsa__EndpointReference.Address) device->SetEndpoint(match.wsa__EndpointReference.Address);
     if (match.Types) device->SetTypes(match.Types);
-    // An absent XAddrs element gives no address; an empty one gives one empty address.
-    if (match.XAddrs) device->SetXAddrs(tools->SplitString(ListText(match.XAddrs), " "));
+    // Devices end the list with a blank or wrap it over lines: no address is empty.
+    if (match.XAddrs) device->SetXAddrs(tools->SplitWhiteSpace(match.XAddrs));
     device->SetMetadataVersion(tools->IntToString(match.MetadataVersion));
-    if (match.Scopes && match.Scopes->__item) device->SetScopes(ListText(match.Scopes->__item));
+    if (match.Scopes && match.Scopes->__item) device->SetScopes(match.Scopes->__item);
     return device;
 }
 
@@ -53,25 +45,25 @@ void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, 
     }
     bool found = false;
     for (;;) {
+        BeginDatagram(soap);
         __wsdd__ProbeMatches answer;
-        if (soap_recv___wsdd__ProbeMatches(soap, &answer) != SOAP_OK) {
-            if (soap->error != SOAP_OK) helper->SetSoapError(-9, soap, result);
-            break;
+        int rc = soap_recv___wsdd__ProbeMatches(soap, &answer);
+        // Only a 2005/04 ProbeMatches answers this probe; any other datagram (another
+        // discovery version, a fault, broken text, an empty ProbeMatches) is passed over.
+        if (rc == SOAP_OK && answer.wsdd__ProbeMatches) {
+            const wsdd__ProbeMatchesType& matches = *answer.wsdd__ProbeMatches;
+            for (int i = 0; i < matches.__sizeProbeMatch && matches.ProbeMatch; ++i) {
+                result->AddDevice(MakeDevice(matches.ProbeMatch[i]));
+                found = true;
+            }
+            continue;
         }
-        // A message whose body held no 2005/04 ProbeMatches (another discovery version,
-        // or nothing) is not an answer to this probe: it ends the search like any
-        // unreadable datagram.
-        if (!answer.wsdd__ProbeMatches) {
-            result->SetCode(-9);
-            result->SetMsg("no WS-Discovery ProbeMatches in the answer");
-            break;
-        }
-        const wsdd__ProbeMatchesType& matches = *answer.wsdd__ProbeMatches;
-        for (int i = 0; i < matches.__sizeProbeMatch && matches.ProbeMatch; ++i) {
-            result->AddDevice(MakeDevice(matches.ProbeMatch[i]));
-            found = true;
-        }
+        if (DatagramArrived(soap)) continue;
+        // Silence for the receive time-out, or the search's time is up.
+        if (soap->error != SOAP_OK) helper->SetSoapError(-9, soap, result);
+        break;
     }
+    EndDatagrams(soap);
     if (found) {
         result->SetCode(0);
         result->SetMsg("");

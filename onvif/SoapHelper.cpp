@@ -12,6 +12,7 @@
 
 #include "onvif/OnvifInterface.h"
 #include "onvif/RetInfo.h"
+#include "onvif/SoapBound.h"
 
 // The namespace table of every context. The toolkit library also refers to it by
 // this name. SOAP 1.2 is sent; SOAP 1.1 envelopes are accepted.
@@ -48,6 +49,12 @@ SOAP_NMAC struct Namespace namespaces[] = {
 namespace {
 
 constexpr int kTimeoutSeconds = 10;
+// A request, connect to last byte; a search, probe to last answer.
+constexpr int kRequestBoundMs = 10000;
+constexpr int kSearchBoundMs = 60000;
+const char* const kRequestTimeout = "The device did not answer within 10 seconds.";
+const char* const kSearchTimeout = "The search found no device within 60 seconds.";
+const char* const kRefused = "The device refused the user name or password.";
 constexpr std::size_t kMessageIdBlock = 100;
 constexpr std::size_t kFaultBuffer = 255;
 const char* const kDiscoveryTo = "urn:schemas-xmlsoap-org:ws:2005:04:discovery";
@@ -76,6 +83,51 @@ void SetNewSoapError(CBaseRetInfo* result)
 void PutLittleEndian(unsigned char* out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The text of the first element with this local name (any prefix), entities of the
+// five predefined kinds decoded; "" when there is none.
+std::string ElementText(const std::string& xml, const std::string& name)
+{
+    for (std::string::size_type at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        auto nameEnd = xml.find_first_of(" \t\r\n/>", at + 1);
+        if (nameEnd == std::string::npos) return std::string();
+        std::string tag = xml.substr(at + 1, nameEnd - at - 1);
+        auto colon = tag.find(':');
+        if ((colon == std::string::npos ? tag : tag.substr(colon + 1)) != name) continue;
+        auto open = xml.find('>', nameEnd);
+        if (open == std::string::npos || xml[open - 1] == '/') return std::string();
+        std::string raw = xml.substr(open + 1, xml.find('<', open) - open - 1);
+        std::string text;
+        for (std::string::size_type i = 0; i < raw.size(); ++i) {
+            static const struct { const char* entity; char c; } kEntities[] = {
+                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool decoded = false;
+            for (const auto& e : kEntities) {
+                if (raw.compare(i, std::strlen(e.entity), e.entity) == 0) {
+                    text += e.c;
+                    i += std::strlen(e.entity) - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (!decoded) text += raw[i];
+        }
+        auto first = text.find_first_not_of(" \t\r\n");
+        return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    }
+    return std::string();
+}
+
+// What the user reads when the device turned the credentials away at the HTTP level:
+// a short text, and the device's own reason when its answer held a SOAP fault.
+std::string RefusedText(soap* soap)
+{
+    const char* detail = soap_fault_detail(soap);
+    std::string body = detail ? detail : "";
+    std::string reason = ElementText(body, "Text");
+    if (reason.empty()) reason = ElementText(body, "faultstring");
+    return reason.empty() ? std::string(kRefused) : std::string(kRefused) + "\n" + reason;
 }
 
 } // namespace
@@ -111,6 +163,10 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
     ctx->recv_timeout = kTimeoutSeconds;
     ctx->send_timeout = kTimeoutSeconds;
     ctx->connect_timeout = kTimeoutSeconds;
+    // The time-outs above bound each wait; the whole exchange has a bound of its own,
+    // so that a device that drips its answer cannot hold the caller for longer.
+    ApplySoapIoHook(ctx);
+    BoundExchange(ctx, kRequestBoundMs, kTimeoutSeconds * 1000, kRequestTimeout);
 
     auto* header = SoapNew<SOAP_ENV__Header>(ctx);
     std::string messageId = MakeMessageId();
@@ -148,6 +204,7 @@ soap* CSoapHelper::NewProbeSoap(wsdd__ProbeType* probe, const CBaseSoapSecurityI
 {
     soap* ctx = NewSoapForResult(security, result);
     if (!ctx) return nullptr;
+    BoundExchange(ctx, kSearchBoundMs, kTimeoutSeconds * 1000, kSearchTimeout);
     ctx->header->wsa__To = const_cast<char*>(kDiscoveryTo);
     ctx->header->wsa__Action = const_cast<char*>(kProbeAction);
 
@@ -186,10 +243,18 @@ void CSoapHelper::SetSoapError(int code, soap* soap, CBaseRetInfo* result)
     if (!result) return;
     result->SetCode(code);
     if (!soap || soap->error == SOAP_OK) return;
-    char buffer[kFaultBuffer] = {};
-    soap_sprint_fault(soap, buffer, sizeof buffer);
-    buffer[kFaultBuffer - 1] = '\0';
-    result->SetMsg(buffer);
+    std::string text;
+    if (soap->error == 401 || soap->error == 403) {
+        text = RefusedText(soap);
+    } else if (ExchangeTimedOut(soap)) {
+        text = ExchangeTimeoutText(soap);
+    } else {
+        char buffer[kFaultBuffer] = {};
+        soap_sprint_fault(soap, buffer, sizeof buffer);
+        buffer[kFaultBuffer - 1] = '\0';
+        text = buffer;
+    }
+    result->SetMsg(text.substr(0, kFaultBuffer - 1));
 }
 
 void CSoapHelper::SetSoapErrorAndFree(int code, soap* soap, CBaseRetInfo* result)

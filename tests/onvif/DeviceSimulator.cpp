@@ -85,8 +85,11 @@ std::string ReadRequest(int fd)
 
 std::string HttpResponse(int status, const std::string& body)
 {
-    const char* reason = status == 200 ? "OK" : status == 400 ? "Bad Request" : status == 401 ? "Unauthorized"
-                                                                                          : "Internal Server Error";
+    const char* reason = status == 200   ? "OK"
+                         : status == 400 ? "Bad Request"
+                         : status == 401 ? "Unauthorized"
+                         : status == 403 ? "Forbidden"
+                                         : "Internal Server Error";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason +
            "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
@@ -94,18 +97,28 @@ std::string HttpResponse(int status, const std::string& body)
 
 } // namespace
 
-DeviceSimulator::DeviceSimulator()
+DeviceSimulator::DeviceSimulator(bool ipv6) : m_ipv6(ipv6)
 {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(m_listen, 16) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        throw std::runtime_error("device simulator cannot listen on 127.0.0.1");
-    m_port = ntohs(addr.sin_port);
+    m_listen = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    sockaddr_storage addr{};
+    socklen_t len;
+    if (ipv6) {
+        auto* a6 = reinterpret_cast<sockaddr_in6*>(&addr);
+        a6->sin6_family = AF_INET6;
+        a6->sin6_addr = in6addr_loopback;
+        len = sizeof *a6;
+    } else {
+        auto* a4 = reinterpret_cast<sockaddr_in*>(&addr);
+        a4->sin_family = AF_INET;
+        a4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        len = sizeof *a4;
+    }
+    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(m_listen, 16) != 0 ||
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (m_listen >= 0) close(m_listen);
+        throw std::runtime_error(ipv6 ? "device simulator cannot listen on ::1" : "device simulator cannot listen on 127.0.0.1");
+    }
+    m_port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
     m_thread = std::thread(&DeviceSimulator::Serve, this);
 }
 
@@ -119,7 +132,7 @@ DeviceSimulator::~DeviceSimulator()
 
 std::string DeviceSimulator::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return std::string(m_ipv6 ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 void DeviceSimulator::RequireCredentials(const std::string& user, const std::string& password)
@@ -214,6 +227,13 @@ void DeviceSimulator::Handle(int client)
     }
     int status = 200;
     std::string answer = mode == Mode::Garbage ? "this is <not> a SOAP & envelope" : Answer(request.operation, request, &status);
+    if (mode == Mode::Drip) {
+        for (char c : HttpResponse(status, answer)) {
+            if (!SendAll(client, std::string(1, c))) return;
+            if (m_wake.wait_for(lock, std::chrono::seconds(6), [this] { return m_stop.load(); })) return;
+        }
+        return;
+    }
     lock.unlock();
     SendAll(client, HttpResponse(status, answer));
 }

@@ -1,7 +1,7 @@
 // A small ONVIF device on 127.0.0.1: answers GetDeviceInformation, GetServices,
 // GetProfiles and GetStreamUri over HTTP with canned or given bodies, checks a
-// WS-Security PasswordDigest against its own password, and can answer slowly or
-// with garbage.
+// WS-Security PasswordDigest against its own password, and can answer slowly, a
+// byte at a time or with garbage. Listens on 127.0.0.1, or on ::1 when asked.
 #pragma once
 
 #include <atomic>
@@ -14,7 +14,8 @@
 
 class DeviceSimulator {
 public:
-    enum class Mode { Normal, Slow, Garbage };
+    // Slow: no answer for 13 s. Drip: the answer one byte every 6 s.
+    enum class Mode { Normal, Slow, Drip, Garbage };
 
     // What one request carried, as the device saw it.
     struct Request {
@@ -24,7 +25,7 @@ public:
         bool digestValid = false;
     };
 
-    DeviceSimulator();
+    explicit DeviceSimulator(bool ipv6 = false);
     ~DeviceSimulator();
     DeviceSimulator(const DeviceSimulator&) = delete;
     DeviceSimulator& operator=(const DeviceSimulator&) = delete;
@@ -52,6 +53,7 @@ private:
 
     int m_listen = -1;
     int m_port = 0;
+    bool m_ipv6 = false;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

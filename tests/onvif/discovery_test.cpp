@@ -174,42 +174,24 @@ Match Device(const char* endpoint)
     }                                                                 \
     const Outcome& outcome = *outcome##Opt
 
-TEST(Discovery, AnswersBecomeDevicesInArrivalOrder)
+TEST(Discovery, EveryDatagramIsReadOnItsOwnAndOddOnesArePassedOver)
 {
+    const std::string fault =
+        Envelope("<s:Fault><s:Code><s:Value>s:Sender</s:Value></s:Code><s:Reason><s:Text xml:lang=\"en\">no"
+                 "</s:Text></s:Reason></s:Fault>");
     const std::string a = ProbeMatches({Device("urn:a")});
-    const std::string c = ProbeMatches({Device("urn:c")});
-    struct Case {
-        const char* name;
-        std::vector<std::string> answers;
-        int code;
-        std::vector<std::string> endpoints;
-    } cases[] = {
-        {"two matches in one message", {ProbeMatches({Device("urn:a"), Device("urn:b")}), kGarbage}, 0,
-         {"urn:a", "urn:b"}},
-        {"two devices", {a, c, kGarbage}, 0, {"urn:a", "urn:c"}},
-        {"a device answering twice", {a, a, kGarbage}, 0, {"urn:a", "urn:a"}},
-        {"empty ProbeMatches passed over", {Envelope("<d:ProbeMatches/>"), a, kGarbage}, 0, {"urn:a"}},
-        {"2009 answer ends the search", {a, ProbeMatches({Device("urn:x")}, kWsdd2009), c}, 0, {"urn:a"}},
-        {"fault ends the search",
-         {a,
-          Envelope("<s:Fault><s:Code><s:Value>s:Sender</s:Value></s:Code><s:Reason><s:Text xml:lang=\"en\">no"
-                   "</s:Text></s:Reason></s:Fault>"),
-          c},
-         0,
-         {"urn:a"}},
-        {"malformed first datagram", {kGarbage, a}, -9, {}},
-        {"2009 answer first", {ProbeMatches({Device("urn:x")}, kWsdd2009), a}, -9, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SEARCH_OR_SKIP(outcome, c.answers);
-        EXPECT_EQ(outcome.code, c.code);
-        EXPECT_EQ(Endpoints(outcome), c.endpoints);
-        if (c.code == 0) EXPECT_EQ(outcome.message, "");
-        else EXPECT_FALSE(outcome.message.empty());
-        // Ended by the datagram, not by the ten seconds of silence.
-        EXPECT_LT(outcome.seconds, 8.0);
-    }
+    // Broken text and 2009 answers before and after good ones, a fault, an empty
+    // ProbeMatches, one message with two matches and a device answering twice.
+    SEARCH_OR_SKIP(outcome, {kGarbage, ProbeMatches({Device("urn:x")}, kWsdd2009), a, kGarbage,
+                             ProbeMatches({Device("urn:b"), Device("urn:c")}), fault, "", a,
+                             Envelope("<d:ProbeMatches/>"), ProbeMatches({Device("urn:y")}, kWsdd2009),
+                             ProbeMatches({Device("urn:d")})});
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_EQ(Endpoints(outcome), (std::vector<std::string>{"urn:a", "urn:b", "urn:c", "urn:a", "urn:d"}));
+    // Ended by the silence after the last datagram, not earlier.
+    EXPECT_GE(outcome.seconds, 9.0);
+    EXPECT_LT(outcome.seconds, 15.0);
 }
 
 TEST(Discovery, MatchFieldsAndMissingElements)
@@ -223,13 +205,17 @@ TEST(Discovery, MatchFieldsAndMissingElements)
     emptyXAddrs.xaddrs = "";
     Match noScopes = Device("urn:noscopes");
     noScopes.scopes = nullptr;
+    // Real devices end the list with a blank or wrap it over lines.
+    Match wrapped = Device("urn:wrapped");
+    wrapped.xaddrs = "\n  http://10.0.0.7/onvif/device_service \n\t\n   http://10.0.0.8/onvif/device_service ";
+    wrapped.scopes = "  onvif://www.onvif.org/name/A\n\n  onvif://www.onvif.org/type/B\t ";
     Match bare = Device(nullptr); // no address, types or XAddrs: still listed
     bare.types = nullptr;
     bare.xaddrs = nullptr;
     bare.metadata = "0";
-    SEARCH_OR_SKIP(outcome, {ProbeMatches({two, emptyXAddrs, noScopes, bare}), kGarbage});
+    SEARCH_OR_SKIP(outcome, {ProbeMatches({two, emptyXAddrs, noScopes, bare, wrapped})});
     ASSERT_EQ(outcome.code, 0) << outcome.message;
-    ASSERT_EQ(outcome.devices.size(), 4u);
+    ASSERT_EQ(outcome.devices.size(), 5u);
 
     const CDevice& d = outcome.devices[0];
     EXPECT_EQ(d.GetXAddrs(), (std::vector<std::string>{"http://10.0.0.5/onvif/device_service",
@@ -240,13 +226,18 @@ TEST(Discovery, MatchFieldsAndMissingElements)
     EXPECT_EQ(d.GetScopeList(),
               (std::vector<std::string>{"onvif://www.onvif.org/name/A", "onvif://www.onvif.org/hardware/B"}));
 
-    EXPECT_EQ(outcome.devices[1].GetXAddrs(), std::vector<std::string>{""});
+    EXPECT_TRUE(outcome.devices[1].GetXAddrs().empty());
+    EXPECT_EQ(outcome.devices[1].GetFirstXAddr(), "");
     EXPECT_EQ(outcome.devices[2].GetScopes(), "");
     EXPECT_EQ(outcome.devices[2].GetEndpoint(), "urn:noscopes");
     EXPECT_EQ(outcome.devices[3].GetEndpoint(), "");
     EXPECT_EQ(outcome.devices[3].GetTypes(), "");
     EXPECT_TRUE(outcome.devices[3].GetXAddrs().empty());
     EXPECT_EQ(outcome.devices[3].GetMetadataVersion(), "0");
+    EXPECT_EQ(outcome.devices[4].GetXAddrs(), (std::vector<std::string>{"http://10.0.0.7/onvif/device_service",
+                                                                        "http://10.0.0.8/onvif/device_service"}));
+    EXPECT_EQ(outcome.devices[4].GetScopeList(),
+              (std::vector<std::string>{"onvif://www.onvif.org/name/A", "onvif://www.onvif.org/type/B"}));
 }
 
 TEST(Discovery, ProbeIsTheVersion2005MessageWithOptionalDigest)
@@ -260,7 +251,7 @@ TEST(Discovery, ProbeIsTheVersion2005MessageWithOptionalDigest)
     } cases[] = {{"none", nullptr, false}, {"empty user", &noUser, false}, {"credentials", &security, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SEARCH_OR_SKIP(outcome, {ProbeMatches({Device("urn:a")}), kGarbage}, c.security);
+        SEARCH_OR_SKIP(outcome, {ProbeMatches({Device("urn:a")})}, c.security);
         const std::string& probe = outcome.probe;
         ASSERT_FALSE(probe.empty());
         EXPECT_EQ(probe.rfind("<?xml", 0) == 0 || probe.rfind("<SOAP-ENV:Envelope", 0) == 0, true) << "no HTTP header";
@@ -295,7 +286,9 @@ TEST(Discovery, SilenceEndsTheSearchAfterTenSeconds)
         std::vector<std::string> answers;
         int code;
         std::size_t devices;
-    } cases[] = {{"nobody answers", {}, -9, 0}, {"one device, then silence", {ProbeMatches({Device("urn:a")})}, 0, 1}};
+    } cases[] = {{"nobody answers", {}, -9, 0},
+                 {"only datagrams that are no answers", {kGarbage, ProbeMatches({Device("urn:x")}, kWsdd2009)}, -9, 0},
+                 {"one device, then silence", {ProbeMatches({Device("urn:a")})}, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SEARCH_OR_SKIP(outcome, c.answers);
@@ -310,26 +303,26 @@ TEST(Discovery, SilenceEndsTheSearchAfterTenSeconds)
 
 TEST(Discovery, RealDeviceAnswersParse)
 {
+    SKIP_WITHOUT_FIXTURES();
     std::string dir = FixtureDir();
-    if (dir.empty()) GTEST_SKIP() << "no real-device answers beside this checkout";
     struct Case {
         const char* file;
         const char* endpoint;
         const char* firstXAddr;
-        std::size_t xaddrs; // 0: not checked (the file was re-indented)
+        std::size_t xaddrs;
         const char* metadata;
         const char* firstScope;
     } cases[] = {
         {"probematches-amcrest-1.xml", "uuid:2a46daf1-86f6-91ad-5458-3d184eb186f6",
          "http://192.168.0.205/onvif/device_service", 1, "1", "onvif://www.onvif.org/location/country/china"},
         {"probematches-axis-1.xml", "urn:uuid:3ea96f68-b845-4c0b-87cf-eee904c4be65",
-         "http://192.168.0.209/onvif/device_service", 0, "1", "onvif://www.onvif.org/Profile/Streaming"},
+         "http://192.168.0.209/onvif/device_service", 4, "1", "onvif://www.onvif.org/Profile/Streaming"},
         {"probematches-dvc-1.xml", "urn:uuid:00000000-0000-4000-8000-000000000011",
          "http://192.0.2.14:80/onvif/device_service", 2, "10", "onvif://www.onvif.org/type/video_encoder"},
         {"probematches-dvc-2.xml", "urn:uuid:00000000-0000-4000-8000-000000000017",
-         "http://192.0.2.14:80/onvif/device_service", 2, "10", "onvif://www.onvif.org/type/video_encoder"},
+         "http://192.0.2.14:80/onvif/device_service", 1, "10", "onvif://www.onvif.org/type/video_encoder"},
         {"probematches-ezviz-1.xml", "urn:uuid:00000000-0000-4000-8000-000000000012",
-         "http://192.0.2.13/onvif/device_service", 3, "10", "onvif://www.onvif.org/type/video_encoder"},
+         "http://192.0.2.13/onvif/device_service", 2, "10", "onvif://www.onvif.org/type/video_encoder"},
         {"probematches-hikvision-1.xml", "urn:uuid:18ec6401-3aa0-11b5-83f6-b4a3820fd92d",
          "http://192.168.0.218/onvif/device_service", 2, "10", "onvif://www.onvif.org/type/video_encoder"},
     };
@@ -338,7 +331,6 @@ TEST(Discovery, RealDeviceAnswersParse)
         answers.push_back(ReadFile(dir + "/" + c.file));
         ASSERT_FALSE(answers.back().empty()) << c.file;
     }
-    answers.push_back(kGarbage);
     SEARCH_OR_SKIP(outcome, answers);
     ASSERT_EQ(outcome.code, 0) << outcome.message;
     ASSERT_EQ(outcome.devices.size(), std::size(cases));
@@ -348,9 +340,9 @@ TEST(Discovery, RealDeviceAnswersParse)
         SCOPED_TRACE(c.file);
         EXPECT_EQ(d.GetEndpoint(), c.endpoint);
         EXPECT_EQ(d.GetFirstXAddr(), c.firstXAddr);
-        if (c.xaddrs) {
-            EXPECT_EQ(d.GetXAddrs().size(), c.xaddrs);
-        }
+        EXPECT_EQ(d.GetXAddrs().size(), c.xaddrs);
+        for (const std::string& x : d.GetXAddrs()) EXPECT_FALSE(x.empty());
+        for (const std::string& scope : d.GetScopeList()) EXPECT_FALSE(scope.empty());
         EXPECT_EQ(d.GetMetadataVersion(), c.metadata);
         ASSERT_FALSE(d.GetScopeList().empty());
         EXPECT_EQ(d.GetScopeList().front(), c.firstScope);

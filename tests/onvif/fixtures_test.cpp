@@ -25,7 +25,7 @@ class RealDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (FixtureDir().empty()) GTEST_SKIP() << "no real-device answers beside this checkout";
+        SKIP_WITHOUT_FIXTURES();
     }
     DeviceSimulator m_device;
 };

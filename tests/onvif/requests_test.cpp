@@ -2,6 +2,7 @@
 #include <chrono>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <regex>
 #include <string>
@@ -243,10 +244,9 @@ TEST(Requests, EmptyAddressOrTokenFailsWithoutTraffic)
 TEST(Requests, AddressWithoutHostNeverTalksOverStandardStreams)
 {
     const std::string closed = ClosedPortUrl();
-    // The toolkit tries blank-separated endpoints in turn, an empty first one included.
-    for (const std::string& address : {std::string(" "), std::string("   "), std::string("http://"),
-                                      std::string("http:// http://"), " " + closed, closed + " http://",
-                                      closed + "  "}) {
+    // The toolkit tries blank-separated endpoints in turn; each must name a host.
+    for (const std::string& address : {std::string("http://"), std::string("http:// http://"), closed + " http://",
+                                      "http://  " + closed}) {
         SCOPED_TRACE(address);
         testing::internal::CaptureStdout();
         auto info = CallDeviceInformation(address);
@@ -256,6 +256,90 @@ TEST(Requests, AddressWithoutHostNeverTalksOverStandardStreams)
         EXPECT_EQ(url->GetCode(), -12);
         EXPECT_NE(info->GetMsg().find("no host in the service address"), std::string::npos) << info->GetMsg();
     }
+}
+
+TEST(Requests, AddressIsTrimmedAndMustBePlainHttp)
+{
+    DeviceSimulator device;
+    const std::string hostAndPath = device.Url().substr(7);
+    struct Case {
+        const char* name;
+        std::string address;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"blanks around", " \t" + device.Url() + " \r\n", 0, ""},
+        {"only blanks", " \t\n ", -14, "no service address"},
+        {"no scheme", hostAndPath, -14, "The service address must start with http://"},
+        {"no scheme with blanks", "  " + hostAndPath + " ", -14, "The service address must start with http://"},
+        {"https", "https://" + hostAndPath, -14, "The service address must start with http://"},
+        {"second endpoint without scheme", device.Url() + " " + hostAndPath, -14,
+         "The service address must start with http://"},
+        {"upper-case scheme", "HTTP://" + hostAndPath, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = device.Requests().size();
+        auto start = std::chrono::steady_clock::now();
+        auto info = CallDeviceInformation(c.address);
+        auto url = CallStreamUrl(c.address, "main");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        EXPECT_EQ(info->GetCode(), c.code) << info->GetMsg();
+        EXPECT_EQ(info->GetMsg(), c.message);
+        EXPECT_EQ(url->GetCode(), c.code) << url->GetMsg();
+        EXPECT_EQ(url->GetMsg(), c.message);
+        EXPECT_EQ(device.Requests().size(), before + (c.code == 0 ? 2 : 0));
+    }
+}
+
+TEST(Requests, IPv6HostIsReached)
+{
+    std::unique_ptr<DeviceSimulator> device;
+    try {
+        device = std::make_unique<DeviceSimulator>(true);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << e.what();
+    }
+    auto info = CallDeviceInformation(" " + device->Url() + " ");
+    ASSERT_EQ(info->GetCode(), 0) << info->GetMsg();
+    EXPECT_EQ(info->GetValue("Model"), "SIM-1");
+}
+
+TEST(Requests, RefusedCredentialsReadAsAShortText)
+{
+    const std::string refused = "The device refused the user name or password.";
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"401 without a body", 401, "", refused},
+        {"401 with a plain body", 401, "<html><body>401 Unauthorized</body></html>", refused},
+        {"401 with a fault", 401, DeviceSimulator::Fault("Sender not authorized"), refused + "\nSender not authorized"},
+        {"403 with a fault", 403, DeviceSimulator::Fault("Locked &amp; out"), refused + "\nLocked & out"},
+    };
+    DeviceSimulator device;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.SetRawAnswer("GetDeviceInformation", c.body, c.status);
+        auto info = CallDeviceInformation(device.Url());
+        EXPECT_EQ(info->GetCode(), -12);
+        EXPECT_EQ(info->GetMsg(), c.message);
+    }
+}
+
+TEST(Requests, DrippingDeviceIsCutOffAtTheBound)
+{
+    DeviceSimulator device;
+    device.SetMode(DeviceSimulator::Mode::Drip);
+    auto start = std::chrono::steady_clock::now();
+    auto info = CallDeviceInformation(device.Url());
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(info->GetCode(), -12);
+    EXPECT_EQ(info->GetMsg(), "The device did not answer within 10 seconds.");
+    EXPECT_GE(seconds, 9.0);
+    EXPECT_LT(seconds, 11.0) << "the whole exchange is bounded, not each byte";
 }
 
 TEST(Requests, DigestIsCheckedByTheDevice)
@@ -321,7 +405,6 @@ TEST(Requests, TransportFailuresCarryTheToolkitText)
         const char* name;
         std::string address;
     } cases[] = {
-        {"https without TLS", "https://127.0.0.1:" + std::to_string(garbage.Port()) + "/onvif/device_service"},
         {"connection refused", ClosedPortUrl()},
         {"garbage answer", garbage.Url()},
         {"fault with a long reason", longFault.Url()},
@@ -347,7 +430,7 @@ TEST(Requests, SilentDeviceTimesOutAfterTenSeconds)
     auto url = CallStreamUrl(device.Url(), "main");
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(url->GetCode(), -12);
-    EXPECT_FALSE(url->GetMsg().empty());
+    EXPECT_EQ(url->GetMsg(), "The device did not answer within 10 seconds.");
     // The receive time-out, neither a quick failure nor a hang.
     EXPECT_GE(seconds, 9.0);
     EXPECT_LT(seconds, 12.5);

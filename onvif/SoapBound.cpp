@@ -1,0 +1,184 @@
+#include "onvif/SoapBound.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "soapH.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char kBoundId[] = "norvanta-exchange-bound";
+
+// A failure this close to the deadline is the deadline's doing.
+constexpr auto kSlack = std::chrono::milliseconds(20);
+
+struct BoundData {
+    Clock::time_point deadline;
+    int stallMs = 0;
+    std::string timeoutText;
+    bool timedOut = false;
+    bool datagrams = false;
+    bool datagramArrived = false;
+    SOAP_SOCKET (*fopen)(soap*, const char*, const char*, int) = nullptr;
+    int (*fsend)(soap*, const char*, size_t) = nullptr;
+    size_t (*frecv)(soap*, char*, size_t) = nullptr;
+    int (*fclose)(soap*) = nullptr;
+};
+
+std::atomic<SoapIoHook> g_hook{nullptr};
+
+BoundData* Data(soap* s) { return s ? static_cast<BoundData*>(soap_lookup_plugin(s, kBoundId)) : nullptr; }
+
+// How long the next single wait may last: the stall limit, or less near the deadline.
+int NextWaitMs(const BoundData& d)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(d.deadline - Clock::now()).count();
+    return static_cast<int>(std::min<long long>(left, d.stallMs));
+}
+
+bool Expired(const BoundData& d) { return Clock::now() + kSlack >= d.deadline; }
+
+// The toolkit reads a positive time-out in seconds and a negative one in microseconds.
+// Whole seconds keep its own texts ("10 sec max recv delay") where the stall limit holds.
+int ToolkitTimeout(int ms) { return ms % 1000 == 0 ? ms / 1000 : -ms * 1000; }
+
+SOAP_SOCKET BoundOpen(soap* s, const char* endpoint, const char* host, int port)
+{
+    BoundData* d = Data(s);
+    int ms = NextWaitMs(*d);
+    if (ms <= 0) {
+        d->timedOut = true;
+        soap_set_sender_error(s, "Timeout", "no time left to connect", SOAP_TCP_ERROR);
+        return SOAP_INVALID_SOCKET;
+    }
+    s->connect_timeout = ToolkitTimeout(ms);
+    SOAP_SOCKET socket = d->fopen(s, endpoint, host, port);
+    if (!soap_valid_socket(socket) && Expired(*d)) d->timedOut = true;
+    return socket;
+}
+
+int BoundSend(soap* s, const char* data, size_t n)
+{
+    BoundData* d = Data(s);
+    int ms = NextWaitMs(*d);
+    if (ms <= 0) {
+        d->timedOut = true;
+        s->errnum = 0;
+        return SOAP_EOF;
+    }
+    s->send_timeout = ToolkitTimeout(ms);
+    int rc = d->fsend(s, data, n);
+    if (rc != SOAP_OK && Expired(*d)) d->timedOut = true;
+    return rc;
+}
+
+size_t BoundRecv(soap* s, char* data, size_t n)
+{
+    BoundData* d = Data(s);
+    // One message, one datagram: the parser sees the end of input where it ends.
+    if (d->datagrams && d->datagramArrived) return 0;
+    int ms = NextWaitMs(*d);
+    if (ms <= 0) {
+        d->timedOut = true;
+        s->errnum = 0;
+        return 0;
+    }
+    s->recv_timeout = ToolkitTimeout(ms);
+    // The toolkit sets the peer of every datagram it takes, an empty one too.
+    s->peerlen = 0;
+    size_t got = d->frecv(s, data, n);
+    if (d->datagrams && (got > 0 || s->peerlen > 0)) d->datagramArrived = true;
+    else if (got == 0 && Expired(*d)) d->timedOut = true;
+    return got;
+}
+
+// The datagram socket outlives every unreadable answer; it is closed at the end.
+int KeepOpen(soap*) { return SOAP_OK; }
+
+void DeleteBound(soap*, soap_plugin* p)
+{
+    delete static_cast<BoundData*>(p->data);
+    p->data = nullptr;
+}
+
+int CreateBound(soap* s, soap_plugin* p, void*)
+{
+    auto* d = new BoundData();
+    d->fopen = s->fopen;
+    d->fsend = s->fsend;
+    d->frecv = s->frecv;
+    p->id = kBoundId;
+    p->data = d;
+    p->fcopy = nullptr;
+    p->fdelete = DeleteBound;
+    s->fopen = BoundOpen;
+    s->fsend = BoundSend;
+    s->frecv = BoundRecv;
+    return SOAP_OK;
+}
+
+} // namespace
+
+void BoundExchange(soap* soap, int totalMs, int stallMs, const std::string& timeoutText)
+{
+    if (!soap) return;
+    BoundData* d = Data(soap);
+    if (!d) {
+        if (soap_register_plugin(soap, CreateBound) != SOAP_OK) return;
+        d = Data(soap);
+    }
+    d->deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    d->stallMs = stallMs;
+    d->timeoutText = timeoutText;
+    d->timedOut = false;
+}
+
+bool ExchangeTimedOut(soap* soap)
+{
+    BoundData* d = Data(soap);
+    return d && d->timedOut;
+}
+
+std::string ExchangeTimeoutText(soap* soap)
+{
+    BoundData* d = Data(soap);
+    return d ? d->timeoutText : std::string();
+}
+
+void BeginDatagram(soap* soap)
+{
+    BoundData* d = Data(soap);
+    if (!d) return;
+    if (!d->datagrams) {
+        d->datagrams = true;
+        d->fclose = soap->fclose;
+        soap->fclose = KeepOpen;
+    }
+    d->datagramArrived = false;
+}
+
+bool DatagramArrived(soap* soap)
+{
+    BoundData* d = Data(soap);
+    return d && d->datagramArrived;
+}
+
+void EndDatagrams(soap* soap)
+{
+    BoundData* d = Data(soap);
+    if (!d || !d->datagrams) return;
+    d->datagrams = false;
+    soap->fclose = d->fclose;
+    if (soap_valid_socket(soap->socket) && soap->fclose) soap->fclose(soap);
+    soap->socket = SOAP_INVALID_SOCKET;
+}
+
+void SetSoapIoHook(SoapIoHook hook) { g_hook = hook; }
+
+void ApplySoapIoHook(soap* soap)
+{
+    if (SoapIoHook hook = g_hook.load()) hook(soap);
+}
