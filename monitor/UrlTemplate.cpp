@@ -27,7 +27,12 @@ CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bC
     url.MakeLower();
     if (Fill(url, "{%name}", FieldText(info.szLoginId))) bCredentials = TRUE;
     if (Fill(url, "{%password}", FieldText(info.szPassword))) bCredentials = TRUE;
-    CString host = platform::ResolveHost(FieldText(info.szHost));
+    // Blanks around a typed host are no part of it.
+    CString hostText = FieldText(info.szHost);
+    hostText.Trim();
+    CString host = platform::ResolveHost(hostText);
+    // An IPv6 address goes in brackets, or its colons would read as a port.
+    if (host.Find(':') >= 0 && host.Find('[') != 0 && url.Find("[{%ip}]") < 0) host = "[" + host + "]";
     Fill(url, "{%ip}", host);
     if (url.Find("{%port}") >= 0) {
         if (info.nPort == 0) info.nPort = 554;

@@ -6,7 +6,8 @@
 
 // Lower-cases the template, then fills "{%name}", "{%password}", "{%ip}", "{%port}",
 // "{%ch}", "{%st}" and "{%cust}" in that order, each as plain text replacement.
-// The host is resolved on every call. A port of 0 is first set to 554 in the record
+// The host is trimmed and resolved on every call; an IPv6 address is put in
+// brackets unless the template brackets "{%ip}" itself. A port of 0 is first set to 554 in the record
 // when the template holds "{%port}". bCredentials is set (never cleared) when a
 // credential token occurs.
 CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials);

@@ -46,10 +46,14 @@ CString PickHostAddress(const addrinfo* list)
     return result;
 }
 
-CString ResolveHostAddress(const char* host)
+CString ResolveHostAddress(const char* text)
 {
-    if (!host) return CString();
-    if (IsIPv4Address(host)) return CString(host);
+    if (!text) return CString();
+    // Blanks around a typed host would pass as part of a dotted quad or fail the lookup.
+    CString trimmed(text);
+    trimmed.Trim();
+    const char* host = trimmed.GetString();
+    if (IsIPv4Address(host)) return trimmed;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

@@ -11,7 +11,7 @@
 // the first and last parts must not be 0.
 BOOL IsIPv4Address(const char* text);
 
-// A dotted-quad text unchanged; otherwise the first resolved address that is neither
+// The host text is trimmed first. A dotted-quad text unchanged; otherwise the first resolved address that is neither
 // "127.0.0.1" nor "0.0.0.0" (or the last one when all are), "" when nothing resolves.
 // Safe from any thread; blocks for as long as the resolver takes.
 CString ResolveHostAddress(const char* host);

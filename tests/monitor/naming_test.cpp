@@ -28,7 +28,8 @@ protected:
     {
         platform::SetHostResolver([this](const char* host) {
             ++m_resolves;
-            return CString(std::string(host) == "camhost" ? "127.0.0.5" : "");
+            std::string h(host);
+            return CString(h == "camhost" ? "127.0.0.5" : h == "v6host" ? "2001:db8::5" : "");
         });
     }
     void TearDown() override { platform::SetHostResolver(nullptr); }
@@ -73,6 +74,25 @@ TEST_F(UrlTemplateTest, CredentialFlagStaysSetAndUnresolvedHostIsEmpty)
     ExpandUrlTemplate("rtsp://{%name}@{%ip}/", info, cred);
     EXPECT_EQ(ExpandUrlTemplate("rtsp://{%ip}/", info, cred), CString("rtsp:///"));
     EXPECT_TRUE(cred);
+}
+
+TEST_F(UrlTemplateTest, HostIsTrimmedAndIPv6AddressesBracketed)
+{
+    struct Case {
+        const char* host;
+        const char* tmpl;
+        const char* want;
+    } cases[] = {
+        {" camhost \t", "rtsp://{%ip}:{%port}/", "rtsp://127.0.0.5:554/"},
+        {"v6host", "rtsp://{%ip}:{%port}/", "rtsp://[2001:db8::5]:554/"},
+        {"  v6host ", "rtsp://{%name}@{%ip}/live", "rtsp://u@[2001:db8::5]/live"},
+        {"v6host", "rtsp://[{%ip}]:{%port}/", "rtsp://[2001:db8::5]:554/"},
+    };
+    for (const auto& c : cases) {
+        CAMERAINFO info = Record("u", "p", c.host, 0);
+        BOOL cred = FALSE;
+        EXPECT_EQ(ExpandUrlTemplate(c.tmpl, info, cred), CString(c.want)) << '"' << c.host << "\" " << c.tmpl;
+    }
 }
 
 TEST(UrlTemplate, UnterminatedFieldsStopAtTheirEnd)

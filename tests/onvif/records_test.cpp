@@ -134,10 +134,12 @@ TEST(DeviceList, ScopeListAndFirstAddress)
         const char* scopes;
         Strings list;
     } cases[] = {
-        {"", {""}},
+        {"", {}},
+        {" \n\t ", {}},
         {"onvif://a onvif://b", {"onvif://a", "onvif://b"}},
-        {"onvif://a  onvif://b", {"onvif://a", "", "onvif://b"}},
-        {"onvif://a ", {"onvif://a", ""}},
+        {"onvif://a  onvif://b", {"onvif://a", "onvif://b"}},
+        {"onvif://a ", {"onvif://a"}},
+        {"\n    onvif://a\n\n    onvif://b\t\r\n", {"onvif://a", "onvif://b"}},
     };
     for (const auto& c : cases) {
         CDevice device;
@@ -153,6 +155,33 @@ TEST(DeviceList, ScopeListAndFirstAddress)
     device.SetXAddrs({""});
     EXPECT_EQ(device.GetFirstXAddr(), "");
     EXPECT_EQ(device.GetXAddrs().size(), 1u);
+}
+
+TEST(DeviceList, PreferredAddressIsPlainHttpOnTheRoutableNetwork)
+{
+    struct Case {
+        Strings xaddrs;
+        const char* preferred;
+    } cases[] = {
+        {{}, ""},
+        {{"http://10.0.0.5/onvif/device_service", "http://10.0.0.6/onvif/device_service"},
+         "http://10.0.0.5/onvif/device_service"},
+        {{"https://10.0.0.5/onvif/device_service", "http://10.0.0.5/onvif/device_service"},
+         "http://10.0.0.5/onvif/device_service"},
+        {{"http://[fe80::1]/onvif/device_service", "http://[FE9A::2]/x", "http://10.0.0.5/onvif/device_service"},
+         "http://10.0.0.5/onvif/device_service"},
+        {{"http://169.254.251.249/onvif/device_service", "https://10.0.0.5/onvif/device_service",
+          "http://[fe80::b6a3:82ff:fe0f:d92d]/onvif/device_service"},
+         "http://169.254.251.249/onvif/device_service"},
+        {{"https://[fe80::1]/x", "https://10.0.0.5/x"}, "https://10.0.0.5/x"},
+        {{"HTTP://user@[2001:db8::5]:8080/x", "http://169.254.1.1/x"}, "HTTP://user@[2001:db8::5]:8080/x"},
+        {{"http://[fe80::1]/x", "http://[fec0::1]/x"}, "http://[fec0::1]/x"},
+    };
+    for (const auto& c : cases) {
+        CDevice device;
+        device.SetXAddrs(c.xaddrs);
+        EXPECT_EQ(device.GetPreferredXAddr(), c.preferred) << (c.xaddrs.empty() ? "" : c.xaddrs[0]);
+    }
 }
 
 TEST(Tools, SplitString)

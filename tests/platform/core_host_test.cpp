@@ -50,9 +50,14 @@ TEST(HostAddress, KeepsDottedQuadsAndResolvesNames)
     EXPECT_EQ(ResolveHostAddress("192.168.1.10"), "192.168.1.10");
     EXPECT_EQ(ResolveHostAddress("a.b.c.d"), "a.b.c.d");
     EXPECT_EQ(ResolveHostAddress(""), "");
+    // Blanks around a host are trimmed: not taken into a dotted quad, not looked up.
+    EXPECT_EQ(ResolveHostAddress(" 192.168.1.10 \t"), "192.168.1.10");
+    EXPECT_EQ(ResolveHostAddress("1.2.3.4 "), "1.2.3.4");
+    EXPECT_EQ(ResolveHostAddress("   "), "");
     EXPECT_EQ(ResolveHostAddress(nullptr), "");
     CString local = ResolveHostAddress("localhost");
     EXPECT_TRUE(local == "127.0.0.1" || local == "::1") << local.GetString();
+    EXPECT_EQ(ResolveHostAddress(" localhost\n"), local);
 
     platform::SetHostResolver(nullptr);
     EXPECT_EQ(platform::ResolveHost("localhost"), local);  // the default resolver is this one
