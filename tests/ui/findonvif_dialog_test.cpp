@@ -237,9 +237,11 @@ TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
 
 TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
 {
-    AddRow({"http://[fe80::1]/onvif/device_service", "http://127.0.0.1/onvif/device_service"}, "b a  c");
+    AddRow({"https://10.0.0.1/onvif/device_service", "http://[fe80::1]/onvif/device_service",
+            "http://169.254.1.1/onvif/device_service", "http://192.0.2.7/onvif/device_service"},
+           "b a  c\n");
     AddRow({""}, "");
-    EXPECT_EQ(Rows(m_dlg), (std::vector<std::string>{"http://[fe80::1]/onvif/device_service", ""}));
+    EXPECT_EQ(Rows(m_dlg), (std::vector<std::string>{"https://10.0.0.1/onvif/device_service", ""}));
 
     Click(m_dlg, kPick);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please select any a device."});
@@ -254,9 +256,11 @@ TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
     EXPECT_TRUE(m_warnings.Texts().empty());
     EXPECT_EQ(Items(m_dlg, kAddress),
-              (std::vector<std::string>{"http://127.0.0.1/onvif/device_service", "http://[fe80::1]/onvif/device_service"}));
-    EXPECT_EQ(Text(m_dlg, kAddress), "http://127.0.0.1/onvif/device_service");
-    EXPECT_EQ(Items(m_dlg, kScopes), (std::vector<std::string>{"", "a", "b", "c"}));
+              (std::vector<std::string>{"http://169.254.1.1/onvif/device_service", "http://192.0.2.7/onvif/device_service",
+                                        "http://[fe80::1]/onvif/device_service", "https://10.0.0.1/onvif/device_service"}));
+    // Sorted, yet the plain-http routable address is the one selected.
+    EXPECT_EQ(Text(m_dlg, kAddress), "http://192.0.2.7/onvif/device_service");
+    EXPECT_EQ(Items(m_dlg, kScopes), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(Text(m_dlg, kUserId), "");
     EXPECT_EQ(Text(m_dlg, kUserPassword), "");
 
@@ -265,7 +269,7 @@ TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
                       table->visualRect(table->model()->index(1, 0)).center());
     Click(m_dlg, kPick);
     EXPECT_EQ(Items(m_dlg, kAddress), std::vector<std::string>{""});
-    EXPECT_EQ(Items(m_dlg, kScopes), std::vector<std::string>{""});
+    EXPECT_TRUE(Items(m_dlg, kScopes).empty());
     Click(m_dlg, kGetInfo);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
 }
@@ -348,23 +352,36 @@ TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
     CDlgAddCam cam;
     ASSERT_TRUE(cam.Create(129, nullptr));
     cam.ShowWindow(SW_SHOW);
+    // As real devices send it: wrapped over lines, a link-local and an https address
+    // beside the working one, and a blank at the end.
+    const std::string xaddrs = "\n    http://169.254.3.3/onvif/device_service https://127.0.0.1:1/onvif/device_service\n    " +
+                               sim.Url() + "\n    http://[fe80::1]/onvif/device_service ";
     WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
         {
-            DiscoveryResponder responder({ProbeMatches({{sim.Url(), "onvif://www.onvif.org/name/Sim"},
-                                                        {"http://127.0.0.2/onvif/device_service", ""}})});
+            DiscoveryResponder responder({ProbeMatches({{xaddrs, "onvif://www.onvif.org/name/Sim "}}),
+                                          ProbeMatches({{"http://127.0.0.2/onvif/device_service", ""}})});
             ASSERT_TRUE(responder.Ready());
             Click(find, kSearch);
             EXPECT_FALSE(responder.Probe().empty());
         }
         EXPECT_TRUE(warnings.Texts().empty());
-        EXPECT_EQ(Rows(find), (std::vector<std::string>{sim.Url(), "http://127.0.0.2/onvif/device_service"}));
+        EXPECT_EQ(Rows(find), (std::vector<std::string>{"http://169.254.3.3/onvif/device_service",
+                                                        "http://127.0.0.2/onvif/device_service"}));
+        find.m_lstDevices.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        Click(find, kPick);
+        EXPECT_EQ(Items(find, kAddress).size(), 4u);
+        EXPECT_EQ(Text(find, kAddress), sim.Url()) << "the working address is selected";
+        Click(find, kGetInfo);
+        EXPECT_TRUE(warnings.Texts().empty());
+        EXPECT_EQ(Text(find, kManufacturer), "Norvanta Labs");
 
         // A second answer replaces every row.
         {
-            DiscoveryResponder responder({ProbeMatches({{sim.Url(), "onvif://www.onvif.org/name/Sim"}})});
+            DiscoveryResponder responder({"not XML at all", ProbeMatches({{sim.Url(), "onvif://www.onvif.org/name/Sim"}})});
             ASSERT_TRUE(responder.Ready());
             Click(find, kSearch);
         }
+        EXPECT_TRUE(warnings.Texts().empty());
         EXPECT_EQ(Rows(find), std::vector<std::string>{sim.Url()});
 
         // Nobody answers: the result's message, and the rows stay.

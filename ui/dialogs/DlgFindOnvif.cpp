@@ -199,7 +199,9 @@ BOOL CDlgFindOnvif::ShowSelectedDevice()
     ClearAll();
     if (const auto* device = reinterpret_cast<const CDevice*>(m_lstDevices.GetItemData(row))) {
         for (const std::string& address : device->GetXAddrs()) m_cboServiceAddress.AddString(address.c_str());
-        if (m_cboServiceAddress.GetCount() > 0) m_cboServiceAddress.SetCurSel(0);
+        // The list is sorted; select the address that can answer, not the first in order.
+        int preferred = m_cboServiceAddress.FindStringExact(-1, device->GetPreferredXAddr().c_str());
+        if (m_cboServiceAddress.GetCount() > 0) m_cboServiceAddress.SetCurSel(preferred < 0 ? 0 : preferred);
         for (const std::string& scope : device->GetScopeList()) m_lstScopes.AddString(scope.c_str());
     }
     UpdateData(FALSE);
