@@ -27,7 +27,7 @@ done
 
 if command -v clang++ >/dev/null; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-        -DNORVANTA_TESTS=OFF -DNORVANTA_CORE_ONLY=ON -DNORVANTA_FUZZ=ON
+        -DNORVANTA_TESTS=OFF -DNORVANTA_CORE_ONLY=ON -DNORVANTA_CORE_WITH_ONVIF=ON -DNORVANTA_FUZZ=ON
   cmake --build build-fuzz -j "$JOBS"
   for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
