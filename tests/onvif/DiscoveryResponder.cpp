@@ -102,7 +102,8 @@ NetworkRun RunInPrivateNetwork(const std::function<std::string()>& fn, std::stri
     return NetworkRun::Failed;
 }
 
-DiscoveryResponder::DiscoveryResponder(std::vector<std::string> answers) : m_answers(std::move(answers))
+DiscoveryResponder::DiscoveryResponder(std::vector<std::string> answers, std::chrono::milliseconds gap)
+    : m_answers(std::move(answers)), m_gap(gap)
 {
     m_socket = socket(AF_INET, SOCK_DGRAM, 0);
     int on = 1;
@@ -146,8 +147,7 @@ void DiscoveryResponder::Run()
     if (n <= 0) return;
     m_probe.assign(buffer, static_cast<std::size_t>(n));
     for (const std::string& answer : m_answers) {
-        // Apart enough that they arrive in order, well inside the receive time-out.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(m_gap);
         sendto(m_socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
     }
 }

@@ -3,6 +3,7 @@
 // a network namespace of its own, never on the host's network.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,8 +20,9 @@ NetworkRun RunInPrivateNetwork(const std::function<std::string()>& fn, std::stri
 class DiscoveryResponder {
 public:
     // Joins 239.255.255.250:3702 on loopback; answers the first Probe, unicast to its
-    // sender, with the datagrams in order.
-    explicit DiscoveryResponder(std::vector<std::string> answers);
+    // sender, with the datagrams in order, each gap after the one before.
+    explicit DiscoveryResponder(std::vector<std::string> answers,
+                                std::chrono::milliseconds gap = std::chrono::milliseconds(30));
     ~DiscoveryResponder();
     DiscoveryResponder(const DiscoveryResponder&) = delete;
     DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
@@ -34,6 +36,7 @@ private:
 
     int m_socket = -1;
     std::vector<std::string> m_answers;
+    std::chrono::milliseconds m_gap;
     std::string m_probe;
     std::thread m_thread;
 };

@@ -52,11 +52,12 @@ std::string Join(const std::vector<std::string>& parts, char separator)
 
 // Runs one search against a responder that sends these answers; nullopt (with the
 // test skipped) when no private network can be made.
-std::optional<Outcome> Search(const std::vector<std::string>& answers, const CBaseSoapSecurityInfo* security = nullptr)
+std::optional<Outcome> Search(const std::vector<std::string>& answers, const CBaseSoapSecurityInfo* security = nullptr,
+                              std::chrono::milliseconds gap = std::chrono::milliseconds(30))
 {
     std::string packed, why;
     auto run = [&]() -> std::string {
-        DiscoveryResponder responder(answers);
+        DiscoveryResponder responder(answers, gap);
         if (!responder.Ready()) return "responder";
         auto start = std::chrono::steady_clock::now();
         auto result = CallSearch(security);
@@ -299,6 +300,18 @@ TEST(Discovery, SilenceEndsTheSearchAfterTenSeconds)
         EXPECT_GE(outcome.seconds, 9.0);
         EXPECT_LT(outcome.seconds, 15.0);
     }
+}
+
+TEST(Discovery, SearchEndsSixtySecondsAfterItBegan)
+{
+    // Odd datagrams every five seconds keep the receive time-out from ever expiring.
+    std::vector<std::string> chatter(13, kGarbage);
+    SEARCH_OR_SKIP(outcome, chatter, nullptr, std::chrono::seconds(5));
+    EXPECT_EQ(outcome.code, -9);
+    EXPECT_EQ(outcome.message, "The search found no device within 60 seconds.");
+    EXPECT_TRUE(outcome.devices.empty());
+    EXPECT_GE(outcome.seconds, 59.5);
+    EXPECT_LT(outcome.seconds, 61.0);
 }
 
 TEST(Discovery, RealDeviceAnswersParse)
