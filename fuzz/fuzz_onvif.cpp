@@ -81,6 +81,21 @@ void Check(const CBaseRetInfo& r)
     if (!known || r.GetMsg().size() > 254) std::abort();
 }
 
+template <typename T>
+std::unique_ptr<T> Own(T* object)
+{
+    return std::unique_ptr<T>(object);
+}
+
+// The record as its own type, owned, and checked.
+template <typename Record>
+std::unique_ptr<Record> Checked(CBaseRetInfo* result)
+{
+    std::unique_ptr<Record> record(static_cast<Record*>(result));
+    Check(*record);
+    return record;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -111,35 +126,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CBaseSoapSecurityInfo* none = nullptr;
     const std::string address = "http://127.0.0.1:8080/onvif/device_service";
     switch (op) {
-    case 0: {
-        std::unique_ptr<IGetDeviceInformation> r(factory->CreateGetDeviceInformation());
-        std::unique_ptr<CStringMapRetInfo> out(static_cast<CStringMapRetInfo*>(r->GetDeviceInformation(address, none)));
-        Check(*out);
+    case 0:
+        Checked<CStringMapRetInfo>(Own(factory->CreateGetDeviceInformation())->GetDeviceInformation(address, none));
         break;
-    }
-    case 1: {
-        std::unique_ptr<IGetServices> r(factory->CreateGetServices());
-        std::unique_ptr<CStringMapRetInfo> out(static_cast<CStringMapRetInfo*>(r->GetServices(address, none)));
-        Check(*out);
+    case 1:
+        Checked<CStringMapRetInfo>(Own(factory->CreateGetServices())->GetServices(address, none));
         break;
-    }
-    case 2: {
-        std::unique_ptr<IGetMediaProfiles> r(factory->CreateGetMediaProfiles());
-        std::unique_ptr<CStringListRetInfo> out(static_cast<CStringListRetInfo*>(r->GetMediaProfiles(address, none)));
-        Check(*out);
+    case 2:
+        Checked<CStringListRetInfo>(Own(factory->CreateGetMediaProfiles())->GetMediaProfiles(address, none));
         break;
-    }
     case 3: {
-        std::unique_ptr<IGetStreamUrl> r(factory->CreateGetStreamUrl());
-        std::unique_ptr<CStringRetInfo> out(static_cast<CStringRetInfo*>(r->GetStreamUrl(address, "main", none)));
-        Check(*out);
+        auto out = Checked<CStringRetInfo>(Own(factory->CreateGetStreamUrl())->GetStreamUrl(address, "main", none));
         if (out->GetCode() == 0 && out->GetStringValue().empty()) std::abort();
         break;
     }
     default: {
-        std::unique_ptr<ISearchDevice> r(factory->CreateSearchDevice());
-        std::unique_ptr<CDeviceListRetInfo> out(static_cast<CDeviceListRetInfo*>(r->SearchDevice(none)));
-        Check(*out);
+        auto out = Checked<CDeviceListRetInfo>(Own(factory->CreateSearchDevice())->SearchDevice(none));
         IList<CDevice>* list = out->GetDeviceList();
         if ((out->GetCode() == 0) != (list->GetCount() > 0)) std::abort();
         for (int i = 0; i < list->GetCount(); ++i)
