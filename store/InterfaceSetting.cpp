@@ -1,6 +1,7 @@
 #include "store/InterfaceSetting.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -56,11 +57,76 @@ void TerminateTexts(CAMERAMODEL& model)
     Terminate(model.szUrl);
 }
 
-void WriteInt(const CString& file, const char* section, const char* key, int value)
+CString Decimal(int value)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    WritePrivateProfileStringA(section, key, buf, file);
+    CString text;
+    text.Format("%d", value);
+    return text;
+}
+
+CString Reason(int err)
+{
+    if (err == EFBIG) return CString("it is far larger than any such file");
+    return CString(std::strerror(err));
+}
+
+CString CannotRead(const CString& file, int err, const char* what)
+{
+    CString text;
+    text.Format("Cannot read %s (%s). The %s it holds are not shown, and the file is not changed "
+                "until it can be read.",
+                file.GetString(), Reason(err).GetString(), what);
+    return text;
+}
+
+CString CannotWrite(const CString& file, int err)
+{
+    CString text;
+    text.Format("Cannot write %s (%s). The change was not saved.", file.GetString(), Reason(err).GetString());
+    return text;
+}
+
+CString NotWrittenOver(const CString& file)
+{
+    CString text;
+    text.Format("%s could not be read, so it is not written over. The change was not saved.", file.GetString());
+    return text;
+}
+
+// A model line as the program writes it: whole Base64 (padded to a multiple of four),
+// ended by a line feed. A cut line would load a cut template.
+bool WholeModelLine(const CString& text, bool ended)
+{
+    if (!ended || text.GetLength() % 4 != 0) return false;
+    const char* s = text.GetString();
+    int n = text.GetLength();
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (alpha) continue;
+        if (c == '=' && i >= n - 2 && (i == n - 1 || s[n - 1] == '=')) continue;
+        return false;
+    }
+    return true;
+}
+
+// The setting keys that a login depends on.
+const char* const kFlagKeys[5] = {"autocamera", "autostart", "autotray", "requireauthapp", "requireauthcam"};
+
+// A login flag whose value holds no number (a line cut after "=") requires the login:
+// reading it as 0 would switch the login off.
+int LoginFlag(const CProfileFile& ini, const char* key, bool& damaged)
+{
+    char buf[64] = {};
+    if (!ini.HasKey(kInformation, key)) return 1;
+    ini.GetString(kInformation, key, "", buf, sizeof buf);
+    const char* p = buf;
+    if (*p == '-' || *p == '+') ++p;
+    if (*p < '0' || *p > '9') {
+        damaged = true;
+        return 1;
+    }
+    return int32_t(ini.GetInt(kInformation, key, 1));
 }
 
 } // namespace
@@ -71,10 +137,20 @@ CInterfaceSetting::~CInterfaceSetting() = default;
 
 // ---- camera table ---------------------------------------------------------------
 
-void CInterfaceSetting::LoadCameraList()
+BOOL CInterfaceSetting::LoadCameraList()
 {
-    FILE* f = std::fopen(DataFile("Camera.dat"), "rb");
-    if (!f) return;
+    m_strFileError.Empty();
+    CString file = DataFile("Camera.dat");
+    FILE* f = std::fopen(file, "rb");
+    if (!f) {
+        if (errno == ENOENT) {
+            m_bCameraFileUnread = FALSE;
+            return TRUE;
+        }
+        m_bCameraFileUnread = TRUE;
+        m_strFileError = CannotRead(file, errno, "cameras");
+        return FALSE;
+    }
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
     for (;;) {
         CAMERAINFO info;
@@ -84,53 +160,84 @@ void CInterfaceSetting::LoadCameraList()
         TerminateTexts(info);
         cameras.Add(info);
     }
-    bool failed = std::ferror(f) != 0;  // a folder by that name, for one
+    int err = std::ferror(f) ? errno : 0;  // a folder by that name, for one
     std::fclose(f);
-    if (!failed) m_arrCamera.Copy(cameras);
-}
-
-void CInterfaceSetting::SaveCameraList()
-{
-    platform::WriteFileAtomic(DataFile("Camera.dat"), m_arrCamera.GetData(),
-                              size_t(m_arrCamera.GetSize()) * sizeof(CAMERAINFO));
-}
-
-BOOL CInterfaceSetting::AddCamera(CAMERAINFO& info)
-{
-    TerminateTexts(info);
-    if (FindCameraIndex(info.nCameraNo, info.szCameraName) >= 0) return FALSE;
-    m_arrCamera.Add(info);
-    SaveCameraList();
+    if (err) {
+        m_bCameraFileUnread = TRUE;
+        m_strFileError = CannotRead(file, err, "cameras");
+        return FALSE;
+    }
+    m_bCameraFileUnread = FALSE;
+    m_arrCamera.Copy(cameras);
     return TRUE;
 }
 
-void CInterfaceSetting::ModifyCamera(CAMERAINFO& info)
+BOOL CInterfaceSetting::WriteCameras(const CArray<CAMERAINFO, CAMERAINFO&>& cameras)
 {
+    CString file = DataFile("Camera.dat");
+    if (m_bCameraFileUnread) {
+        m_strFileError = NotWrittenOver(file);
+        return FALSE;
+    }
+    if (!platform::WriteFileAtomic(file, cameras.GetData(), size_t(cameras.GetSize()) * sizeof(CAMERAINFO))) {
+        m_strFileError = CannotWrite(file, errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CInterfaceSetting::SaveCameraList()
+{
+    m_strFileError.Empty();
+    return WriteCameras(m_arrCamera);
+}
+
+// The table changes only once the file holds the change.
+BOOL CInterfaceSetting::AddCamera(CAMERAINFO& info)
+{
+    m_strFileError.Empty();
     TerminateTexts(info);
-    int index = FindCameraIndex(info.nCameraNo, info.szCameraName);
-    if (index < 0) return;
-    m_arrCamera[index] = info;
-    SaveCameraList();
+    if (FindCameraIndex(info.nCameraNo, info.szCameraName) >= 0) return FALSE;
+    CArray<CAMERAINFO, CAMERAINFO&> cameras;
+    cameras.Copy(m_arrCamera);
+    cameras.Add(info);
+    if (!WriteCameras(cameras)) return FALSE;
+    m_arrCamera.Copy(cameras);
+    return TRUE;
+}
+
+BOOL CInterfaceSetting::ModifyCamera(CAMERAINFO& info)
+{
+    return ModifyCamera(info, info.nCameraNo, info.szCameraName);
 }
 
 BOOL CInterfaceSetting::ModifyCamera(CAMERAINFO& info, int nOldCameraNo, const char* szOldCameraName)
 {
+    m_strFileError.Empty();
     TerminateTexts(info);
     int index = FindCameraIndex(nOldCameraNo, szOldCameraName);
     if (index < 0) return FALSE;
     int clash = FindCameraIndex(info.nCameraNo, info.szCameraName);
     if (clash >= 0 && clash != index) return FALSE;  // the new key belongs to another camera
-    m_arrCamera[index] = info;
-    SaveCameraList();
+    CArray<CAMERAINFO, CAMERAINFO&> cameras;
+    cameras.Copy(m_arrCamera);
+    cameras[index] = info;
+    if (!WriteCameras(cameras)) return FALSE;
+    m_arrCamera.Copy(cameras);
     return TRUE;
 }
 
-void CInterfaceSetting::DeleteCamera(int nCameraNo, const char* szCameraName)
+BOOL CInterfaceSetting::DeleteCamera(int nCameraNo, const char* szCameraName)
 {
+    m_strFileError.Empty();
     int index = FindCameraIndex(nCameraNo, szCameraName);
-    if (index < 0) return;
-    m_arrCamera.RemoveAt(index);
-    SaveCameraList();
+    if (index < 0) return FALSE;
+    CArray<CAMERAINFO, CAMERAINFO&> cameras;
+    cameras.Copy(m_arrCamera);
+    cameras.RemoveAt(index);
+    if (!WriteCameras(cameras)) return FALSE;
+    m_arrCamera.Copy(cameras);
+    return TRUE;
 }
 
 BOOL CInterfaceSetting::IsCameraExist(int nCameraNo, CString strCameraName)
@@ -160,17 +267,33 @@ int CInterfaceSetting::FindCameraIndex(int nCameraNo, const char* szCameraName)
 
 // ---- model table ----------------------------------------------------------------
 
-void CInterfaceSetting::LoadModelList()
+BOOL CInterfaceSetting::LoadModelList()
 {
-    FILE* f = std::fopen(DataFile("Camera2.dat"), "rb");
-    if (!f) return;
+    m_strFileError.Empty();
+    CString file = DataFile("Camera2.dat");
+    FILE* f = std::fopen(file, "rb");
+    if (!f) {
+        if (errno == ENOENT) {
+            m_bModelFileUnread = FALSE;
+            return TRUE;
+        }
+        m_bModelFileUnread = TRUE;
+        m_strFileError = CannotRead(file, errno, "camera models");
+        return FALSE;
+    }
     CArray<CAMERAMODEL, CAMERAMODEL&> models;
     CBase64 base64;
     char line[1024];
+    int refused = 0;
     // A line longer than 1023 characters comes in stretches, each taken as a line.
     while (std::fgets(line, sizeof line, f)) {
+        size_t length = std::strlen(line);
+        bool ended = length > 0 && line[length - 1] == '\n';
         CString text(line);
         text.Trim(" \t\r\n");
+        if (text.IsEmpty()) continue;  // a blank line is no model
+        // A cut line, or one whose text breaks a line, is refused like an over-long
+        // one: it would load a wrong template, and the next save would keep it.
         std::string decoded = base64.DecodeText(text);
         decoded.resize(std::strlen(decoded.c_str()));  // up to the first NUL
         size_t bar = decoded.find("||");
@@ -179,41 +302,77 @@ void CInterfaceSetting::LoadModelList()
         // would be a wrong address, and a cut name may end in "|" and split
         // elsewhere after the next save.
         CAMERAMODEL model;
-        if (!StoreFieldText(model.szModel, decoded.substr(0, bar).c_str())
-            || !StoreFieldText(model.szUrl, decoded.substr(bar + 2).c_str()))
+        if (!WholeModelLine(text, ended) || decoded.find_first_of("\r\n") != std::string::npos
+            || !StoreFieldText(model.szModel, decoded.substr(0, bar).c_str())
+            || !StoreFieldText(model.szUrl, decoded.substr(bar + 2).c_str())) {
+            ++refused;
             continue;
+        }
         models.Add(model);
     }
-    bool failed = std::ferror(f) != 0;
+    int err = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    if (failed) return;
-
-    std::lock_guard<CMutex> lock(m_lock);
-    m_arrModel.Copy(models);
+    if (err) {
+        m_bModelFileUnread = TRUE;
+        m_strFileError = CannotRead(file, err, "camera models");
+        return FALSE;
+    }
+    m_bModelFileUnread = FALSE;
+    {
+        std::lock_guard<CMutex> lock(m_lock);
+        m_arrModel.Copy(models);
+    }
+    if (refused > 0) {
+        m_strFileError.Format("%d damaged line(s) of %s were left out. They are dropped when the models are "
+                              "next saved.",
+                              refused, file.GetString());
+        return FALSE;
+    }
+    return TRUE;
 }
 
-void CInterfaceSetting::SaveModelList()
+BOOL CInterfaceSetting::WriteModels(const CArray<CAMERAMODEL, CAMERAMODEL&>& models)
 {
+    CString file = DataFile("Camera2.dat");
+    if (m_bModelFileUnread) {
+        m_strFileError = NotWrittenOver(file);
+        return FALSE;
+    }
     CBase64 base64;
     std::string data;
-    {
-        std::lock_guard<CMutex> lock(m_lock);
-        for (const CAMERAMODEL& model : m_arrModel) {
-            std::string line = std::string(model.szModel) + "||" + model.szUrl;
-            data += base64.EncodeText(line) + "\r\n";
-        }
+    for (const CAMERAMODEL& model : models) {
+        std::string line = std::string(model.szModel) + "||" + model.szUrl;
+        data += base64.EncodeText(line) + "\r\n";
     }
-    platform::WriteFileAtomic(DataFile("Camera2.dat"), data.data(), data.size());
+    if (!platform::WriteFileAtomic(file, data.data(), data.size())) {
+        m_strFileError = CannotWrite(file, errno);
+        return FALSE;
+    }
+    // Only the user-interface thread changes the table: the copy is still current.
+    std::lock_guard<CMutex> lock(m_lock);
+    m_arrModel.Copy(models);
+    return TRUE;
 }
 
-void CInterfaceSetting::AddModel(CAMERAMODEL& model)
+BOOL CInterfaceSetting::SaveModelList()
 {
-    TerminateTexts(model);
+    m_strFileError.Empty();
+    CArray<CAMERAMODEL, CAMERAMODEL&> models;
     {
         std::lock_guard<CMutex> lock(m_lock);
-        m_arrModel.Add(model);
+        models.Copy(m_arrModel);
     }
-    SaveModelList();
+    return WriteModels(models);
+}
+
+BOOL CInterfaceSetting::AddModel(CAMERAMODEL& model)
+{
+    m_strFileError.Empty();
+    TerminateTexts(model);
+    CArray<CAMERAMODEL, CAMERAMODEL&> models;
+    models.Copy(m_arrModel);  // read on the thread that alone changes it
+    models.Add(model);
+    return WriteModels(models);
 }
 
 int CInterfaceSetting::FindModelIndex(const CAMERAMODEL& model, const char* szUrl)
@@ -225,28 +384,28 @@ int CInterfaceSetting::FindModelIndex(const CAMERAMODEL& model, const char* szUr
     return -1;
 }
 
-void CInterfaceSetting::ModifyModel(CAMERAMODEL& model, CString strOldUrl)
+BOOL CInterfaceSetting::ModifyModel(CAMERAMODEL& model, CString strOldUrl)
 {
+    m_strFileError.Empty();
     TerminateTexts(model);
-    {
-        std::lock_guard<CMutex> lock(m_lock);
-        int index = FindModelIndex(model, strOldUrl);
-        if (index < 0) return;
-        m_arrModel[index] = model;
-    }
-    SaveModelList();
+    int index = FindModelIndex(model, strOldUrl);
+    if (index < 0) return FALSE;
+    CArray<CAMERAMODEL, CAMERAMODEL&> models;
+    models.Copy(m_arrModel);
+    models[index] = model;
+    return WriteModels(models);
 }
 
-void CInterfaceSetting::DeleteModel(CAMERAMODEL& model)
+BOOL CInterfaceSetting::DeleteModel(CAMERAMODEL& model)
 {
+    m_strFileError.Empty();
     TerminateTexts(model);
-    {
-        std::lock_guard<CMutex> lock(m_lock);
-        int index = FindModelIndex(model, model.szUrl);
-        if (index < 0) return;
-        m_arrModel.RemoveAt(index);
-    }
-    SaveModelList();
+    int index = FindModelIndex(model, model.szUrl);
+    if (index < 0) return FALSE;
+    CArray<CAMERAMODEL, CAMERAMODEL&> models;
+    models.Copy(m_arrModel);
+    models.RemoveAt(index);
+    return WriteModels(models);
 }
 
 BOOL CInterfaceSetting::IsModelExist(CString strModel, CString strUrl, int nFlag)
@@ -268,45 +427,115 @@ void CInterfaceSetting::GetModelUrls(const char* szModel, CStringArray& arrUrl)
 
 // ---- option flags and credentials -------------------------------------------------
 
-void CInterfaceSetting::LoadSetting()
+BOOL CInterfaceSetting::WriteSettingKeys(const char* section, const PROFILEKEY* keys, size_t count)
 {
     CString file = DataFile("Setting.dat");
-    m_setting.nAutoCamera = int32_t(GetPrivateProfileIntA(kInformation, "autocamera", 0, file));
-    m_setting.nAutoStart = int32_t(GetPrivateProfileIntA(kInformation, "autostart", 0, file));
-    m_setting.nAutoTray = int32_t(GetPrivateProfileIntA(kInformation, "autotray", 0, file));
-    m_setting.nRequireAuthApp = int32_t(GetPrivateProfileIntA(kInformation, "requireauthapp", 1, file));
-    m_setting.nRequireAuthCam = int32_t(GetPrivateProfileIntA(kInformation, "requireauthcam", 1, file));
+    if (WritePrivateProfileKeys(section, keys, count, file)) return TRUE;
+    int err = errno;
+    // The writer refuses a file it cannot read rather than write over it.
+    CProfileFile ini;
+    if (!ini.Read(file)) m_strFileError = NotWrittenOver(file);
+    else m_strFileError = CannotWrite(file, err);
+    return FALSE;
 }
 
-void CInterfaceSetting::SaveSetting(SETTINGINFO info)
+BOOL CInterfaceSetting::LoadSetting()
 {
-    m_setting = info;
+    m_strFileError.Empty();
     CString file = DataFile("Setting.dat");
-    WriteInt(file, kInformation, "autocamera", info.nAutoCamera);
-    WriteInt(file, kInformation, "autostart", info.nAutoStart);
-    WriteInt(file, kInformation, "autotray", info.nAutoTray);
-    WriteInt(file, kInformation, "requireauthapp", info.nRequireAuthApp);
-    WriteInt(file, kInformation, "requireauthcam", info.nRequireAuthCam);
+    CProfileFile ini;
+    if (!ini.Read(file)) {
+        int err = errno;
+        m_setting = SETTINGINFO{};
+        m_setting.nRequireAuthApp = 1;
+        m_setting.nRequireAuthCam = 1;
+        m_strFileError.Format("Cannot read %s (%s). A login is asked for at start and for camera changes, and "
+                              "none is accepted until the file can be read. Remove the file to start over with "
+                              "the default login.",
+                              file.GetString(), Reason(err).GetString());
+        return FALSE;
+    }
+    bool damaged = false;
+    m_setting.nAutoCamera = int32_t(ini.GetInt(kInformation, "autocamera", 0));
+    m_setting.nAutoStart = int32_t(ini.GetInt(kInformation, "autostart", 0));
+    m_setting.nAutoTray = int32_t(ini.GetInt(kInformation, "autotray", 0));
+    m_setting.nRequireAuthApp = LoginFlag(ini, "requireauthapp", damaged);
+    m_setting.nRequireAuthCam = LoginFlag(ini, "requireauthcam", damaged);
+    // The settings dialog writes the five flags together: only some of them means a
+    // damaged file (the missing login flags are 1, as for a fresh file).
+    int present = 0;
+    for (const char* key : kFlagKeys) present += ini.HasKey(kInformation, key) ? 1 : 0;
+    if (present > 0 && present < 5) damaged = true;
+    if (!IsAppAuthRequired() && !IsCamAuthRequired()) return TRUE;  // nothing to guard
+
+    bool lost = ini.HasAnyKey() && (!ini.HasKey(kInformation, "authid") || !ini.HasKey(kInformation, "authpw"));
+    if (lost) {
+        m_strFileError.Format("%s has lost the administrator login, so no login is accepted. Set a new one "
+                              "in the security settings, or remove the file to start over with the default "
+                              "login.",
+                              file.GetString());
+        return FALSE;
+    }
+    if (damaged) {
+        m_strFileError.Format("%s has lost some of its option flags. A login is asked for wherever they could "
+                              "have required one; apply the settings again to mend the file.",
+                              file.GetString());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CInterfaceSetting::SaveSetting(SETTINGINFO info)
+{
+    m_strFileError.Empty();
+    CString values[5] = {Decimal(info.nAutoCamera), Decimal(info.nAutoStart), Decimal(info.nAutoTray),
+                         Decimal(info.nRequireAuthApp), Decimal(info.nRequireAuthCam)};
+    PROFILEKEY keys[5];
+    for (int i = 0; i < 5; ++i) keys[i] = {kFlagKeys[i], values[i].GetString()};
+    if (!WriteSettingKeys(kInformation, keys, 5)) return FALSE;
+    m_setting = info;
+    return TRUE;
 }
 
 void CInterfaceSetting::LoadAuthInfo()
 {
+    m_strAuthProblem.Empty();
     CString file = DataFile("Setting.dat");
+    CProfileFile ini;
+    // Nothing that stands for the stored login when it cannot be known: an empty
+    // digest matches no password.
+    if (!ini.Read(file)) {
+        m_strAuthProblem.Format("Cannot read %s (%s), so the administrator login cannot be checked.",
+                                file.GetString(), Reason(errno).GetString());
+        m_strAuthId.Empty();
+        m_strAuthPw.Empty();
+        return;
+    }
+    if (ini.HasAnyKey() && (!ini.HasKey(kInformation, "authid") || !ini.HasKey(kInformation, "authpw"))) {
+        m_strAuthProblem.Format("%s has lost the administrator login, so it cannot be checked.", file.GetString());
+        m_strAuthId.Empty();
+        m_strAuthPw.Empty();
+        return;
+    }
     char buf[64] = {};
-    GetPrivateProfileStringA(kInformation, "authid", "root", buf, sizeof buf, file);
+    ini.GetString(kInformation, "authid", "root", buf, sizeof buf);
     m_strAuthId = buf;
     std::memset(buf, 0, sizeof buf);
-    GetPrivateProfileStringA(kInformation, "authpw", DEFAULT_AUTH_DIGEST, buf, sizeof buf, file);
+    ini.GetString(kInformation, "authpw", DEFAULT_AUTH_DIGEST, buf, sizeof buf);
     m_strAuthPw = buf;
 }
 
-void CInterfaceSetting::SaveAuthInfo(CString strId, CString strPw, int nFlag)
+BOOL CInterfaceSetting::SaveAuthInfo(CString strId, CString strPw, int nFlag)
 {
+    m_strFileError.Empty();
+    // The name and its digest land together, or neither does.
+    PROFILEKEY keys[2] = {{"authid", strId.GetString()}, {"authpw", strPw.GetString()}};
+    if (nFlag == 0 ? !WriteSettingKeys(kInformation, keys, 2) : !WriteSettingKeys(kInformation, keys + 1, 1))
+        return FALSE;
     m_strAuthId = strId;
     m_strAuthPw = strPw;
-    CString file = DataFile("Setting.dat");
-    if (nFlag == 0) WritePrivateProfileStringA(kInformation, "authid", strId, file);
-    WritePrivateProfileStringA(kInformation, "authpw", strPw, file);
+    m_strAuthProblem.Empty();
+    return TRUE;
 }
 
 BOOL CInterfaceSetting::IsAppAuthRequired()
@@ -332,38 +561,45 @@ void CInterfaceSetting::LoadFtpInfo()
     CString file = DataFile("Setting.dat");
     CBase64 base64;
     std::array<CString*, 5> members = FtpMembers();
-    // Held across the reads too: a concurrent SaveFtpInfo writes the six keys one by
-    // one, and a reader must see all of them from before or all from after.
+    // Held across the read too: a reader must see the values of one save, and the
+    // members must not go back to older ones read before a concurrent save.
     std::lock_guard<CMutex> lock(m_lock);
+    CProfileFile ini;
+    if (!ini.Read(file)) return;  // not known: keep what is there
     for (int i = 0; i < 5; ++i) {
         char buf[1024] = {};
-        GetPrivateProfileStringA(kProperty, kFtpKeys[i], "", buf, sizeof buf, file);
+        ini.GetString(kProperty, kFtpKeys[i], "", buf, sizeof buf);
         CString value(buf);
         if (!value.IsEmpty()) value = base64.DecodeText(value).c_str();  // up to the first NUL
         if (i == 4 && buf[0] == '\0') value = "/";
         *members[i] = value;
     }
-    m_nFtpTransfer = int(GetPrivateProfileIntA(kProperty, "volume6", 0, file));
+    m_nFtpTransfer = int(ini.GetInt(kProperty, "volume6", 0));
 }
 
 BOOL CInterfaceSetting::SaveFtpInfo(CString strServer, CString strPort, CString strUser,
                                     CString strPassword, CString strFolder, int nTransfer)
 {
+    m_strFileError.Empty();
     const CString* texts[5] = {&strServer, &strPort, &strUser, &strPassword, &strFolder};
     for (const CString* text : texts) {
         if (text->GetLength() > FTP_TEXT_MAX) return FALSE;
     }
-    CString file = DataFile("Setting.dat");
     CBase64 base64;
+    std::string values[6];
+    PROFILEKEY keys[6];
+    for (int i = 0; i < 5; ++i) {
+        values[i] = texts[i]->IsEmpty() ? std::string() : base64.EncodeText(texts[i]->str());
+        keys[i] = {kFtpKeys[i], values[i].c_str()};
+    }
+    values[5] = Decimal(nTransfer).GetString();
+    keys[5] = {"volume6", values[5].c_str()};
     std::array<CString*, 5> members = FtpMembers();
     std::lock_guard<CMutex> lock(m_lock);
-    for (int i = 0; i < 5; ++i) {
-        *members[i] = *texts[i];
-        std::string value = texts[i]->IsEmpty() ? std::string() : base64.EncodeText(texts[i]->str());
-        WritePrivateProfileStringA(kProperty, kFtpKeys[i], value.c_str(), file);
-    }
+    // All six keys in one file write: a crash leaves the old set or the new one.
+    if (!WriteSettingKeys(kProperty, keys, 6)) return FALSE;
+    for (int i = 0; i < 5; ++i) *members[i] = *texts[i];
     m_nFtpTransfer = nTransfer;
-    WriteInt(file, kProperty, "volume6", nTransfer);
     return TRUE;
 }
 
@@ -384,4 +620,10 @@ FTPINFO CInterfaceSetting::GetFtpInfo()
     info.strFolder = m_strFtpFolder;
     info.nTransfer = m_nFtpTransfer;
     return info;
+}
+
+void CInterfaceSetting::RemoveLeftoverCopies()
+{
+    for (const char* name : {"Camera.dat", "Camera2.dat", "Setting.dat"})
+        platform::RemoveLeftoverCopies(DataFile(name));
 }

@@ -2,6 +2,11 @@
 // ("Camera2.dat"), option flags, administrator credentials and FTP settings
 // ("Setting.dat"). Every change is written to its file at once.
 //
+// Failures: a load of a file that exists but cannot be read returns FALSE and leaves
+// its table alone; such a table is never saved over until a later load reads the file.
+// A change whose save fails is taken back, so memory always holds what the file holds;
+// the operation returns FALSE and GetFileError() says why, naming the file.
+//
 // Threads: the user-interface thread calls everything and alone changes the tables,
 // the flags and the credentials. Capture threads call only GetModelUrls, LoadFtpInfo,
 // IsFtpEnabled and GetFtpInfo. The model table and the FTP members are guarded by one
@@ -12,11 +17,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "platform/core/CArray.h"
 #include "platform/core/CMutex.h"
 #include "platform/core/CString.h"
 #include "store/Records.h"
+
+struct PROFILEKEY;
 
 // Longest FTP text that is stored: its Base64 form (1020 characters) fits the
 // 1024-byte value buffer on both the write and the read side.
@@ -40,49 +48,71 @@ public:
     CInterfaceSetting& operator=(const CInterfaceSetting&) = delete;
 
     // Camera table.
-    void LoadCameraList();
-    void SaveCameraList();
+    // FALSE when "Camera.dat" exists but cannot be read; a missing file is no failure.
+    BOOL LoadCameraList();
+    BOOL SaveCameraList();
     // Returns FALSE, and adds nothing, when a record with the same camera number and
-    // a name equal without regard to case is already there: the lookups could never
-    // reach the second one.
+    // a name equal without regard to case is already there (the lookups could never
+    // reach the second one), or when the save fails (GetFileError() is then set).
     BOOL AddCamera(CAMERAINFO& info);
     // Replaces the record keyed by the new record's number and name.
-    void ModifyCamera(CAMERAINFO& info);
+    BOOL ModifyCamera(CAMERAINFO& info);
     // Replaces the record keyed by the number and name it had before the edit, so a
     // renamed or renumbered camera reaches its stored record. FALSE when none matches.
     BOOL ModifyCamera(CAMERAINFO& info, int nOldCameraNo, const char* szOldCameraName);
-    void DeleteCamera(int nCameraNo, const char* szCameraName);
+    BOOL DeleteCamera(int nCameraNo, const char* szCameraName);
     BOOL IsCameraExist(int nCameraNo, CString strCameraName);
     BOOL GetCameraInfo(int nCameraNo, const char* szCameraName, CAMERAINFO& info);
     int FindCameraIndex(int nCameraNo, const char* szCameraName);
 
     // Model table.
-    void LoadModelList();
-    void SaveModelList();
-    void AddModel(CAMERAMODEL& model);
-    void ModifyModel(CAMERAMODEL& model, CString strOldUrl);
+    // FALSE when "Camera2.dat" exists but cannot be read, or when damaged lines were
+    // left out (GetFileError() says which).
+    BOOL LoadModelList();
+    BOOL SaveModelList();
+    BOOL AddModel(CAMERAMODEL& model);
+    BOOL ModifyModel(CAMERAMODEL& model, CString strOldUrl);
     // Removes the first model with this name (without regard to case) and this exact
     // template, so the row the user picked goes even when names repeat.
-    void DeleteModel(CAMERAMODEL& model);
+    BOOL DeleteModel(CAMERAMODEL& model);
     BOOL IsModelExist(CString strModel, CString strUrl, int nFlag);
     // Appends every template of the model, in table order; safe from any thread.
     void GetModelUrls(const char* szModel, CStringArray& arrUrl);
 
     // Option flags and credentials ("Setting.dat", section "information").
-    void LoadSetting();
-    void SaveSetting(SETTINGINFO info);
+    // A damaged "Setting.dat" never lowers protection: when the file exists but cannot
+    // be read, both logins are required and none is accepted; when it holds data but
+    // lost "authid" or "authpw", no login is accepted; a login flag that lost its
+    // number, or flags that are only partly there, require the login. LoadSetting
+    // returns FALSE in each of these cases where a login is required, with the reason
+    // in GetFileError().
+    BOOL LoadSetting();
+    BOOL SaveSetting(SETTINGINFO info);
     void LoadAuthInfo();
-    void SaveAuthInfo(CString strId, CString strPw, int nFlag);
+    // The name and digest are written in one file write; FALSE, with the members as
+    // they were, when it fails.
+    BOOL SaveAuthInfo(CString strId, CString strPw, int nFlag);
     BOOL IsAppAuthRequired();
     BOOL IsCamAuthRequired();
+    // Non-empty after LoadAuthInfo when the stored login cannot be known: then no
+    // login may succeed, and this says why.
+    CString GetAuthProblem() const { return m_strAuthProblem; }
 
-    // FTP settings ("Setting.dat", section "Property").
+    // FTP settings ("Setting.dat", section "Property"). A file that cannot be read
+    // leaves the members as they were.
     void LoadFtpInfo();
-    // Returns FALSE and changes nothing when a text is longer than FTP_TEXT_MAX.
+    // Returns FALSE and changes nothing when a text is longer than FTP_TEXT_MAX
+    // (GetFileError() empty) or when the file write fails (GetFileError() set).
     BOOL SaveFtpInfo(CString strServer, CString strPort, CString strUser, CString strPassword,
                      CString strFolder, int nTransfer);
     int IsFtpEnabled();
     FTPINFO GetFtpInfo();
+
+    // Why the last failed load or save of the user-interface thread failed, as a
+    // sentence naming the file; empty after an operation that did not fail on a file.
+    CString GetFileError() const { return m_strFileError; }
+    // Removes what interrupted saves of the three files left behind; called at start.
+    void RemoveLeftoverCopies();
 
     CArray<CAMERAINFO, CAMERAINFO&> m_arrCamera;
     CArray<CAMERAMODEL, CAMERAMODEL&> m_arrModel;
@@ -99,7 +129,14 @@ public:
 private:
     int FindModelIndex(const CAMERAMODEL& model, const char* szUrl);
     std::array<CString*, 5> FtpMembers();
+    BOOL WriteCameras(const CArray<CAMERAINFO, CAMERAINFO&>& cameras);
+    BOOL WriteModels(const CArray<CAMERAMODEL, CAMERAMODEL&>& models);
+    BOOL WriteSettingKeys(const char* section, const PROFILEKEY* keys, size_t count);
     CMutex m_lock;  // the model table and the FTP members
+    BOOL m_bCameraFileUnread = FALSE;  // "Camera.dat" exists but the last load could not read it
+    BOOL m_bModelFileUnread = FALSE;   // the same for "Camera2.dat"
+    CString m_strFileError;
+    CString m_strAuthProblem;
 };
 
 extern CInterfaceSetting theSetting;

@@ -96,37 +96,27 @@ struct Place {
     size_t key = std::string::npos;      // index of the key's line
 };
 
-Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+const std::string& TextOf(const Line& line) { return line.text; }
+const std::string& TextOf(const std::string& line) { return line; }
+
+template <class L>
+Place Locate(const std::vector<L>& lines, std::string_view section, std::string_view key)
 {
     Place p;
     size_t i = 0;
     std::string_view name;
     for (; i < lines.size(); ++i) {
-        if (SectionName(lines[i].text, name) && EqualNoCase(name, section)) break;
+        if (SectionName(TextOf(lines[i]), name) && EqualNoCase(name, section)) break;
     }
     if (i == lines.size()) return p;
     p.section = i;
     for (++i; i < lines.size(); ++i) {
-        if (SectionName(lines[i].text, name)) break;
+        if (SectionName(TextOf(lines[i]), name)) break;
         std::string_view k, v;
-        if (p.key == std::string::npos && KeyValue(lines[i].text, k, v) && EqualNoCase(k, key)) p.key = i;
+        if (p.key == std::string::npos && KeyValue(TextOf(lines[i]), k, v) && EqualNoCase(k, key)) p.key = i;
     }
     p.end = i;
     return p;
-}
-
-bool FindValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string& value)
-{
-    if (!section || !key || !fileName) return false;
-    std::string data;
-    if (!platform::ReadWholeFile(fileName, data)) return false;
-    std::vector<Line> lines = SplitLines(data);
-    Place p = Locate(lines, TrimBlanks(section), TrimBlanks(key));
-    if (p.key == std::string::npos) return false;
-    std::string_view k, v;
-    KeyValue(lines[p.key].text, k, v);
-    value.assign(v);
-    return true;
 }
 
 bool HasLineBreak(const char* s)
@@ -134,12 +124,111 @@ bool HasLineBreak(const char* s)
     return s && std::strpbrk(s, "\r\n") != nullptr;
 }
 
+bool BadName(LPCSTR key)
+{
+    if (!key) return true;
+    std::string_view k = TrimBlanks(key);
+    return k.empty() || HasLineBreak(key) || k.find('=') != std::string_view::npos || k.front() == ';'
+           || k.front() == '[';
+}
+
+// Sets one key (or deletes it for a NULL value) in the lines.
+void SetKey(std::vector<Line>& lines, std::string_view sec, std::string_view k, LPCSTR value,
+            const std::string& eol)
+{
+    Place p = Locate(lines, sec, k);
+    if (!value) {
+        if (p.key != std::string::npos) lines.erase(lines.begin() + std::ptrdiff_t(p.key));
+        return;
+    }
+    std::string keyLine = std::string(k) + "=" + std::string(TrimBlanks(value));
+    if (p.key != std::string::npos) {
+        lines[p.key].text = keyLine;
+        return;
+    }
+    size_t at;
+    std::vector<Line> added;
+    if (p.section == std::string::npos) {
+        at = lines.size();
+        added.push_back({"[" + std::string(sec) + "]", eol});
+    } else {
+        // After the section's last key, so comments and blanks before the next
+        // section stay where they are.
+        at = p.section + 1;
+        std::string_view k2, v2;
+        for (size_t i = p.section + 1; i < p.end; ++i)
+            if (KeyValue(lines[i].text, k2, v2)) at = i + 1;
+    }
+    added.push_back({keyLine, eol});
+    // A last line without a line feed (perhaps ending in a bare CR) gets a full one.
+    if (at > 0 && lines[at - 1].eol.find('\n') == std::string::npos) lines[at - 1].eol = eol;
+    lines.insert(lines.begin() + std::ptrdiff_t(at), added.begin(), added.end());
+}
+
 } // namespace
 
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR fileName)
+BOOL CProfileFile::Read(LPCSTR fileName)
+{
+    m_lines.clear();
+    m_bExists = FALSE;
+    if (!fileName) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    std::string data;
+    if (!platform::ReadWholeFile(fileName, data, PROFILE_MAX_SIZE)) {
+        if (errno == ENOENT) return TRUE;
+        m_bExists = TRUE;
+        return FALSE;
+    }
+    m_bExists = TRUE;
+    for (Line& line : SplitLines(data)) m_lines.push_back(std::move(line.text));
+    return TRUE;
+}
+
+bool CProfileFile::Find(LPCSTR section, LPCSTR key, std::string& value) const
+{
+    if (!section || !key) return false;
+    Place p = Locate(m_lines, TrimBlanks(section), TrimBlanks(key));
+    if (p.key == std::string::npos) return false;
+    std::string_view k, v;
+    KeyValue(m_lines[p.key], k, v);
+    value.assign(v);
+    return true;
+}
+
+BOOL CProfileFile::HasKey(LPCSTR section, LPCSTR key) const
 {
     std::string value;
-    if (!FindValue(section, key, fileName, value)) return UINT(nDefault);
+    return Find(section, key, value) ? TRUE : FALSE;
+}
+
+BOOL CProfileFile::HasAnyKey() const
+{
+    bool inSection = false;
+    std::string_view name, k, v;
+    for (const std::string& line : m_lines) {
+        if (SectionName(line, name)) inSection = true;
+        else if (inSection && KeyValue(line, k, v)) return TRUE;
+    }
+    return FALSE;
+}
+
+DWORD CProfileFile::GetString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer, DWORD size) const
+{
+    if (!buffer || size == 0) return 0;
+    std::string value;
+    if (!Find(section, key, value)) value = defaultText ? defaultText : "";
+    size_t n = value.size() < size_t(size - 1) ? value.size() : size_t(size - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return DWORD(n);
+}
+
+UINT CProfileFile::GetInt(LPCSTR section, LPCSTR key, int nDefault) const
+{
+    std::string value;
+    if (!Find(section, key, value)) return UINT(nDefault);
     size_t i = 0;
     bool negative = false;
     if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
@@ -153,71 +242,50 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR file
     return UINT(int32_t(n));
 }
 
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR fileName)
+{
+    CProfileFile file;
+    if (!file.Read(fileName)) return UINT(nDefault);
+    return file.GetInt(section, key, nDefault);
+}
+
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,
                                DWORD size, LPCSTR fileName)
 {
-    if (!buffer || size == 0) return 0;
-    std::string value;
-    if (!FindValue(section, key, fileName, value)) value = defaultText ? defaultText : "";
-    size_t n = value.size() < size_t(size - 1) ? value.size() : size_t(size - 1);
-    std::memcpy(buffer, value.data(), n);
-    buffer[n] = '\0';
-    return DWORD(n);
+    CProfileFile file;
+    file.Read(fileName);  // one that cannot be read holds nothing: the default
+    return file.GetString(section, key, defaultText, buffer, size);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
-    if (!section || !key || !fileName) return FALSE;
+    PROFILEKEY one{key, value};
+    return WritePrivateProfileKeys(section, &one, 1, fileName);
+}
+
+BOOL WritePrivateProfileKeys(LPCSTR section, const PROFILEKEY* keys, size_t count, LPCSTR fileName)
+{
+    if (!section || !fileName || (count > 0 && !keys)) return FALSE;
     std::string_view sec = TrimBlanks(section);
-    std::string_view k = TrimBlanks(key);
-    if (sec.empty() || k.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)
-        || sec.find(']') != std::string_view::npos || k.find('=') != std::string_view::npos
-        || k.front() == ';' || k.front() == '[')
-        return FALSE;
+    if (sec.empty() || HasLineBreak(section) || sec.find(']') != std::string_view::npos) return FALSE;
+    for (size_t i = 0; i < count; ++i)
+        if (BadName(keys[i].key) || HasLineBreak(keys[i].value)) return FALSE;
 
     std::lock_guard<std::mutex> lock(g_writeLock);
     std::string data;
-    bool exists = platform::ReadWholeFile(fileName, data);
+    bool exists = platform::ReadWholeFile(fileName, data, PROFILE_MAX_SIZE);
     // Only a missing file starts empty: rewriting one that could not be read would
     // drop every other key in it.
     if (!exists && errno != ENOENT) return FALSE;
     std::vector<Line> lines = SplitLines(data);
-    Place p = Locate(lines, sec, k);
-
-    if (!value) {  // delete the key
-        if (p.key == std::string::npos) return TRUE;
-        lines.erase(lines.begin() + std::ptrdiff_t(p.key));
-    } else {
-        // New lines follow the file's own line ends; a new file gets CRLF.
-        std::string eol = "\r\n";
-        if (exists && data.find("\r\n") == std::string::npos && data.find('\n') != std::string::npos)
-            eol = "\n";
-        std::string keyLine = std::string(k) + "=" + std::string(TrimBlanks(value));
-        if (p.key != std::string::npos) {
-            lines[p.key].text = keyLine;
-        } else {
-            size_t at;
-            std::vector<Line> added;
-            if (p.section == std::string::npos) {
-                at = lines.size();
-                added.push_back({"[" + std::string(sec) + "]", eol});
-            } else {
-                // After the section's last key, so comments and blanks before the next
-                // section stay where they are.
-                at = p.section + 1;
-                std::string_view k2, v2;
-                for (size_t i = p.section + 1; i < p.end; ++i)
-                    if (KeyValue(lines[i].text, k2, v2)) at = i + 1;
-            }
-            added.push_back({keyLine, eol});
-            // A last line without a line feed (perhaps ending in a bare CR) gets a full one.
-            if (at > 0 && lines[at - 1].eol.find('\n') == std::string::npos) lines[at - 1].eol = eol;
-            lines.insert(lines.begin() + std::ptrdiff_t(at), added.begin(), added.end());
-        }
-    }
+    // New lines follow the file's own line ends; a new file gets CRLF.
+    std::string eol = "\r\n";
+    if (exists && data.find("\r\n") == std::string::npos && data.find('\n') != std::string::npos) eol = "\n";
+    for (size_t i = 0; i < count; ++i) SetKey(lines, sec, TrimBlanks(keys[i].key), keys[i].value, eol);
 
     std::string out;
-    out.reserve(data.size() + 64);
+    out.reserve(data.size() + 64 * (count + 1));
     for (const Line& l : lines) out += l.text + l.eol;
+    if (exists ? out == data : out.empty()) return TRUE;  // nothing changes
     return platform::WriteFileAtomic(fileName, out.data(), out.size()) ? TRUE : FALSE;
 }

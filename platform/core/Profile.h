@@ -5,10 +5,18 @@
 // section and key names match without regard to case; blanks around names and values
 // are ignored; CRLF and LF files both read. A write replaces one value, creates what
 // is missing and leaves every other line as it was; a NULL value deletes the key.
-// Writes replace the file atomically (mode 0600).
+// Writes replace the file atomically (mode 0600), through a symbolic link.
+// A file longer than PROFILE_MAX_SIZE is no settings file: it is neither read nor
+// written (reads give the defaults, writes fail).
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "platform/core/Types.h"
+
+constexpr size_t PROFILE_MAX_SIZE = 1 << 20;
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR fileName);
 // Returns the number of characters copied, without the terminating NUL.
@@ -17,3 +25,32 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, L
 // FALSE when the file cannot be read or written (a missing file is created), or when a
 // name or value holds a line break (it would change other lines of the file).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// Several keys of one section written in one atomic replacement of the file: after a
+// crash the file holds all of them or none. Each key follows the rules of
+// WritePrivateProfileStringA; when one is refused, nothing is written.
+struct PROFILEKEY {
+    LPCSTR key;
+    LPCSTR value;
+};
+BOOL WritePrivateProfileKeys(LPCSTR section, const PROFILEKEY* keys, size_t count, LPCSTR fileName);
+
+// One read of a private-profile file, for several lookups under the same rules as the
+// calls above.
+class CProfileFile {
+public:
+    // FALSE when the file exists but cannot be read (errno says why: EISDIR, EACCES,
+    // EFBIG for a file over PROFILE_MAX_SIZE, ...); a missing file reads as empty.
+    BOOL Read(LPCSTR fileName);
+    BOOL Exists() const { return m_bExists; }
+    BOOL HasKey(LPCSTR section, LPCSTR key) const;
+    // TRUE when any section holds a key.
+    BOOL HasAnyKey() const;
+    DWORD GetString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer, DWORD size) const;
+    UINT GetInt(LPCSTR section, LPCSTR key, int nDefault) const;
+
+private:
+    bool Find(LPCSTR section, LPCSTR key, std::string& value) const;
+    std::vector<std::string> m_lines;  // without their line ends
+    BOOL m_bExists = FALSE;
+};

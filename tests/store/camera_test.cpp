@@ -250,12 +250,14 @@ TEST_F(CameraStore, ModifyWithThePreviousKeyReachesARenamedCamera)
     EXPECT_STREQ(reloaded.m_arrCamera[1].szCameraName, "Back");
 }
 
-TEST_F(CameraStore, UnwritableFolderKeepsTheChangeInMemoryOnly)
+TEST_F(CameraStore, FailedSaveTakesTheChangeBackAndSaysWhy)
 {
     platform::SetAppDir((m_tmp.dir() + "missing/").c_str());
     CAMERAINFO a = MakeCamera(0, "A");
-    EXPECT_TRUE(m_store.AddCamera(a));
-    EXPECT_EQ(m_store.m_arrCamera.GetSize(), 1);
+    EXPECT_FALSE(m_store.AddCamera(a));
+    EXPECT_EQ(m_store.m_arrCamera.GetSize(), 0);
+    EXPECT_EQ(std::string(m_store.GetFileError()),
+              "Cannot write " + m_tmp.dir() + "missing/Camera.dat (No such file or directory). The change was not saved.");
 }
 
 TEST_F(CameraStore, SaveReplacesTheFileWithoutLeavingTemporaries)

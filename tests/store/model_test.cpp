@@ -56,9 +56,13 @@ TEST_F(ModelStore, LoadSkipsDamagedLinesAndKeepsTheRest)
                        + Line(std::string(63, 'M') + "||" + std::string(127, 'u')) + "\r\n"
                        + std::string(3000, 'Q') + "\n"           // longer than one read
                        + std::string("\x01\xFF\x00junk\r\n", 9)
-                       + Line("C||rtsp://c");                   // no final line end
+                       + Line("C||rtsp://c") + "\n"
+                       + Line("D||rtsp://d");                   // no final line end: cut short
     WriteFile("Camera2.dat", file);
-    m_store.LoadModelList();
+    EXPECT_FALSE(m_store.LoadModelList());
+    EXPECT_EQ(std::string(m_store.GetFileError()),
+              "3 damaged line(s) of " + Path("Camera2.dat") + " were left out. They are dropped when the models "
+              "are next saved.");
     ASSERT_EQ(m_store.m_arrModel.GetSize(), 3);
     EXPECT_STREQ(m_store.m_arrModel[0].szModel, "A");
     EXPECT_STREQ(m_store.m_arrModel[0].szUrl, "rtsp://a");
