@@ -67,6 +67,12 @@ void CDlgAuth::OnOK()
         ShowWarning(GetSafeHwnd(), "Please type your password.", 1);
         return;
     }
+    // A stored login that cannot be read is no reason to accept any other.
+    if (!theSetting.GetAuthProblem().IsEmpty()) {
+        ShowWarning(GetSafeHwnd(), theSetting.GetAuthProblem(), 1);
+        EndDialog(IDCANCEL);
+        return;
+    }
     // Matches are made on the stored bytes; a login writes back the stored name and
     // digest, so the file keeps the form it had.
     if (m_nMode == 1 || m_nMode == 2) {

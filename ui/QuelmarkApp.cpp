@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/core/AppContext.h"
+#include "platform/core/FileUtil.h"
 #include "platform/core/HostAddress.h"
 #include "platform/ui/Menu.h"
 #include "res/resource.h"
@@ -65,7 +66,15 @@ BOOL CQuelmarkApp::StartProgram()
     // Empty until now in the program; a test may have chosen its own folder.
     if (m_strAppDir.IsEmpty()) m_strAppDir = ExecutableDir();
     platform::SetAppDir(m_strAppDir);
-    theSetting.LoadSetting();
+    theSetting.RemoveLeftoverCopies();
+    if (!platform::CanWriteFolder(m_strAppDir)) {
+        CString text;
+        text.Format("The program folder %s cannot be written. Changes to cameras, models and settings "
+                    "cannot be saved.",
+                    m_strAppDir.GetString());
+        ShowWarning(nullptr, text, 1);
+    }
+    if (!theSetting.LoadSetting()) ShowWarning(nullptr, theSetting.GetFileError(), 1);
     if (theSetting.IsAppAuthRequired()) {
         CDlgAuth dlg;
         dlg.m_strTitle = "User Login";

@@ -13,6 +13,7 @@
 #include "store/InterfaceSetting.h"
 #include "ui/AboutDlg.h"
 #include "ui/DlgAuth.h"
+#include "ui/Warning.h"
 #include "ui/dialogs/DlgAddCam.h"
 
 namespace {
@@ -108,8 +109,9 @@ BOOL CQuelmarkDlg::OnInitDialog()
         cell.ShowWindow(SW_SHOW);
     }
 
-    theSetting.LoadCameraList();
-    theSetting.LoadModelList();
+    // What cannot be read is said once here; its table stays as stored and unsaved.
+    if (!theSetting.LoadCameraList()) ShowWarning(GetSafeHwnd(), theSetting.GetFileError(), 1);
+    if (!theSetting.LoadModelList()) ShowWarning(GetSafeHwnd(), theSetting.GetFileError(), 1);
     m_nGapX = m_nGapY = 2;
 
     for (int i = 0; i < theSetting.m_arrCamera.GetSize(); ++i) {

@@ -86,15 +86,19 @@ void CQuelmarkDlg::OnDeleteCamera()
     if (ShowWarning(GetSafeHwnd(), "Do you want to delete camera?", 2) != IDYES) return;
     if (!ConfirmLogin(theSetting.IsCamAuthRequired(), "Delete Camera")) return;
 
-    int number = int(m_lstCamera.GetItemData(row));
-    if (number == -1) return;
-    CString name = m_lstCamera.GetItemText(row, 2);
+    // The row's own record: the list's text of a name need not give back its bytes.
+    if (row >= theSetting.m_arrCamera.GetSize()) return;
+    CAMERAINFO record = theSetting.m_arrCamera[row];
+    if (!theSetting.DeleteCamera(record.nCameraNo, record.szCameraName)) {
+        // The record stays, and so do its row and its cell.
+        ShowWarning(GetSafeHwnd(), theSetting.GetFileError(), 1);
+        return;
+    }
     m_lstCamera.DeleteItem(row);
     // The selection goes with the deleted row; the list must not hand it on to the next
     // camera, which a second Delete would then remove.
     m_lstCamera.SetItemState(-1, 0, LVIS_SELECTED);
     UpdateCameraButtons();
-    theSetting.DeleteCamera(number, name);
     theSetting.LoadCameraList();
 
     if (!CellAt(row)) return; // a record beyond the ninth: no cell moves
@@ -131,10 +135,10 @@ void CQuelmarkDlg::OnEditCamera()
     }
     if (!ConfirmLogin(theSetting.IsCamAuthRequired(), "Edit Camera")) return;
 
-    int number = int(m_lstCamera.GetItemData(row));
-    CString name = m_lstCamera.GetItemText(row, 2);
+    if (row >= theSetting.m_arrCamera.GetSize()) return;
+    const CAMERAINFO& record = theSetting.m_arrCamera[row];
     CDlgAddCam dlg(this);
-    dlg.SetEditCamera(number, name);
+    dlg.SetEditCamera(record.nCameraNo, record.szCameraName);
     INT_PTR result;
     {
         OpenCameraDialog open(m_pAddCamDlg, dlg);

@@ -130,7 +130,9 @@ TEST_F(AppTest, CancelledStartLoginEndsBeforeAnyWindow)
 
 TEST_F(AppTest, RunsTheMainWindowUntilTrayExit)
 {
-    WritePrivateProfileStringA("information", "requireauthapp", "0", SettingFile().c_str());
+    // As the settings dialog stores them: no login anywhere.
+    SETTINGINFO flags{};
+    ASSERT_TRUE(theSetting.SaveSetting(flags));
     bool sawWindow = false;
     QTimer::singleShot(0, qApp, [&] {
         auto* main = dynamic_cast<CQuelmarkDlg*>(AfxGetMainWnd());

@@ -326,6 +326,14 @@ BOOL CDlgAddCam::Refuse(const char* pszText)
     return FALSE;
 }
 
+// A refused add or modify: the store's file failure when there was one, the clash
+// otherwise. The dialog stays open; nothing was stored.
+BOOL CDlgAddCam::RefuseSave(const char* pszClash)
+{
+    CString problem = theSetting.GetFileError();
+    return Refuse(problem.IsEmpty() ? pszClash : problem.GetString());
+}
+
 BOOL CDlgAddCam::CheckTextLengths(BOOL bFolder)
 {
     // Cut texts would store another camera than the one typed.
@@ -409,14 +417,14 @@ void CDlgAddCam::OnOK()
         // The store also refuses a name that differs only in case: its lookups could
         // never reach the second record.
         if (!theSetting.AddCamera(info)) {
-            Refuse("This port/location is already in use.");
+            RefuseSave("This port/location is already in use.");
             return;
         }
     } else if (theSetting.FindCameraIndex(m_nEditCameraNo, m_strEditCameraName) < 0) {
         Refuse("This camera is no longer stored.");
         return;
     } else if (!theSetting.ModifyCamera(info, m_nEditCameraNo, m_strEditCameraName)) {
-        Refuse("This port/location is already in use.");
+        RefuseSave("This port/location is already in use.");
         return;
     }
     m_editedCamera = info;

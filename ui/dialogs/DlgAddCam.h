@@ -71,6 +71,7 @@ private:
     // The record as the fields stand.
     void BuildRecord(CAMERAINFO& info);
     BOOL Refuse(const char* pszText);
+    BOOL RefuseSave(const char* pszClash);
     void ShowControl(int nID, BOOL bShow);
 
     // The key of the stored record in edit mode, kept apart from the fields so that

@@ -98,8 +98,8 @@ void CDlgFtpInfo::OnOK()
     // The fields are limited in characters; a text of many-byte characters can still
     // be longer than the file holds, and is refused rather than cut.
     if (!theSetting.SaveFtpInfo(m_strServer, m_strPort, m_strUserId, m_strPassword, m_strFolder, m_nTransfer)) {
-        CString text;
-        text.Format("FTP settings can have at most %d characters each.", FTP_TEXT_MAX);
+        CString text = theSetting.GetFileError();
+        if (text.IsEmpty()) text.Format("FTP settings can have at most %d characters each.", FTP_TEXT_MAX);
         ShowWarning(this, text, 1);
         return;
     }

@@ -45,7 +45,7 @@ BOOL CDlgModelMgr::OnInitDialog()
     m_listModel.InsertColumn(2, "RTSP URL", LVCFMT_LEFT, 550);
     m_listModel.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
     m_listModel.SetImageList(&m_imageList, LVSIL_SMALL);
-    RefreshModelList();
+    if (!RefreshModelList()) ShowWarning(this, theSetting.GetFileError(), 1);
     return TRUE;
 }
 
@@ -86,9 +86,9 @@ void CDlgModelMgr::EnableRowButtons(BOOL bEnable)
     if (CWnd* w = GetDlgItem(IDC_MODEL_DELETE)) w->EnableWindow(bEnable);
 }
 
-void CDlgModelMgr::RefreshModelList()
+BOOL CDlgModelMgr::RefreshModelList()
 {
-    theSetting.LoadModelList();
+    BOOL bRead = theSetting.LoadModelList();
     m_listModel.DeleteAllItems();
     for (int i = 0; i < theSetting.m_arrModel.GetSize(); ++i) {
         const CAMERAMODEL& model = theSetting.m_arrModel[i];
@@ -97,6 +97,7 @@ void CDlgModelMgr::RefreshModelList()
         m_listModel.SetItemText(i, 2, model.szUrl);
         m_listModel.SetItemData(i, DWORD_PTR(i + 1));
     }
+    return bRead;
 }
 
 int CDlgModelMgr::GetSelectedModel()
@@ -118,7 +119,7 @@ void CDlgModelMgr::OnAddModel()
     dlg.m_bModify = 0;
     if (dlg.DoModal() != IDOK) return;
     CAMERAMODEL model = RowModel(dlg.m_strModel, dlg.m_strUrl);
-    theSetting.AddModel(model);
+    if (!theSetting.AddModel(model)) ShowWarning(this, theSetting.GetFileError(), 1);
     RefreshModelList();
 }
 
@@ -136,7 +137,8 @@ void CDlgModelMgr::OnModifyModel()
     dlg.m_strUrl = strOldUrl;
     if (dlg.DoModal() != IDOK) return;
     CAMERAMODEL model = RowModel(dlg.m_strModel, dlg.m_strUrl);
-    theSetting.ModifyModel(model, strOldUrl);
+    if (!theSetting.ModifyModel(model, strOldUrl) && !theSetting.GetFileError().IsEmpty())
+        ShowWarning(this, theSetting.GetFileError(), 1);
     RefreshModelList();
 }
 
@@ -149,6 +151,7 @@ void CDlgModelMgr::OnDeleteModel()
     }
     if (ShowWarning(this, "Do you want to delete model?", 2) != IDYES) return;
     CAMERAMODEL model = RowModel(m_listModel.GetItemText(row, 1), m_listModel.GetItemText(row, 2));
-    theSetting.DeleteModel(model);
+    if (!theSetting.DeleteModel(model) && !theSetting.GetFileError().IsEmpty())
+        ShowWarning(this, theSetting.GetFileError(), 1);
     RefreshModelList();
 }

@@ -19,7 +19,8 @@ public:
     void OnDeleteModel();
     // The first selected row, or -1; enables or disables "Modify..." and "Delete".
     int GetSelectedModel();
-    void RefreshModelList();
+    // Fills the list from "Camera2.dat"; FALSE when the file could not be read whole.
+    BOOL RefreshModelList();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

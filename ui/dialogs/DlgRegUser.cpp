@@ -57,6 +57,9 @@ void CDlgRegUser::OnOK()
         UpdateData(FALSE);
         return;
     }
-    theSetting.SaveAuthInfo(name, MakeAdminPasswordDigest(m_strPassword), 0);
+    if (!theSetting.SaveAuthInfo(name, MakeAdminPasswordDigest(m_strPassword), 0)) {
+        ShowWarning(this, theSetting.GetFileError(), 1);
+        return;
+    }
     EndDialog(IDOK);
 }

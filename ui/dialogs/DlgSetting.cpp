@@ -3,6 +3,7 @@
 #include "res/dlg_130_setting.h"
 #include "store/InterfaceSetting.h"
 #include "ui/QuelmarkApp.h"
+#include "ui/Warning.h"
 
 CDlgSetting::CDlgSetting(CWnd* pParent) : CDialog(IDD_SETTING, pParent) {}
 
@@ -42,7 +43,11 @@ void CDlgSetting::OnOK()
     info.nAutoTray = m_nAutoTray;
     info.nRequireAuthApp = m_nAuthAppRadio == 0 ? 1 : 0;
     info.nRequireAuthCam = m_nAuthCamRadio == 0 ? 1 : 0;
+    // Nothing changes, the autostart entry included, unless the flags are stored.
+    if (!theSetting.SaveSetting(info)) {
+        ShowWarning(this, theSetting.GetFileError(), 1);
+        return;
+    }
     theApp.SetAutoStart(m_nAutoStart);
-    theSetting.SaveSetting(info);
     EndDialog(IDOK);
 }
