@@ -1,0 +1,430 @@
+// The data files when they cannot be read or written, are links, are cut short or
+// damaged, and when a save is killed half-way.
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/Profile.h"
+#include "store/AdminDigest.h"
+#include "store/Base64.h"
+#include "tests/common/Unprivileged.h"
+#include "tests/store/StoreFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CAMERAINFO MakeCamera(int no, const char* name)
+{
+    CAMERAINFO info;
+    memset(&info, 0, sizeof info);
+    info.nCameraNo = no;
+    StoreFieldText(info.szCameraName, name);
+    info.nSensitivity = 60;
+    return info;
+}
+
+std::string Records(std::initializer_list<CAMERAINFO> cameras)
+{
+    std::string data;
+    for (const CAMERAINFO& c : cameras) data.append(reinterpret_cast<const char*>(&c), sizeof c);
+    return data;
+}
+
+std::string ModelLine(const std::string& text) { return CBase64().EncodeText(text) + "\r\n"; }
+
+class DataFiles : public StoreTest {
+protected:
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(m_tmp.path()))
+            if (e.path().filename().string().find(".tmp-") != std::string::npos) names.push_back(e.path().string());
+        return names;
+    }
+};
+
+// How a file is made unreadable: a folder in its place, or mode 000 for an ordinary
+// user (root reads anything, so the test then takes the ordinary user's ids).
+enum class Unreadable { Folder, NoPermission };
+
+struct TableCase {
+    const char* file;
+    Unreadable how;
+    const char* reason;
+};
+
+class UnreadableTable : public DataFiles, public testing::WithParamInterface<TableCase> {};
+
+TEST_P(UnreadableTable, IsSaidAndNeverSavedOver)
+{
+    const TableCase& c = GetParam();
+    const bool cameras = std::string(c.file) == "Camera.dat";
+    const std::string stored = cameras ? Records({MakeCamera(0, "A"), MakeCamera(1, "B"), MakeCamera(2, "C")})
+                                       : ModelLine("Dome||rtsp://{%ip}/a") + ModelLine("Box||rtsp://{%ip}/b");
+    if (c.how == Unreadable::Folder) {
+        fs::create_directory(Path(c.file));
+    } else {
+        WriteFile(c.file, stored);
+    }
+    Unprivileged user(m_tmp.path());
+    if (c.how == Unreadable::NoPermission) chmod(Path(c.file).c_str(), 0);
+
+    const std::string unread = "Cannot read " + Path(c.file) + " (" + c.reason + "). The " +
+                               (cameras ? "cameras" : "camera models") +
+                               " it holds are not shown, and the file is not changed until it can be read.";
+    const std::string refused =
+        Path(c.file) + " could not be read, so it is not written over. The change was not saved.";
+    if (cameras) {
+        EXPECT_FALSE(m_store.LoadCameraList());
+        EXPECT_EQ(m_store.GetFileError().str(), unread);
+        CAMERAINFO d = MakeCamera(3, "D");
+        EXPECT_FALSE(m_store.AddCamera(d));
+        EXPECT_EQ(m_store.m_arrCamera.GetSize(), 0);
+    } else {
+        EXPECT_FALSE(m_store.LoadModelList());
+        EXPECT_EQ(m_store.GetFileError().str(), unread);
+        CAMERAMODEL m = MakeModel("New", "rtsp://{%ip}/n");
+        EXPECT_FALSE(m_store.AddModel(m));
+        EXPECT_EQ(m_store.m_arrModel.GetSize(), 0);
+    }
+    EXPECT_EQ(m_store.GetFileError().str(), refused);
+    user.Restore();
+    if (c.how == Unreadable::Folder) {
+        EXPECT_TRUE(fs::is_directory(Path(c.file)));
+    } else {
+        EXPECT_EQ(ReadFile(c.file), stored);
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, UnreadableTable,
+                         testing::Values(TableCase{"Camera.dat", Unreadable::Folder, "Is a directory"},
+                                         TableCase{"Camera.dat", Unreadable::NoPermission, "Permission denied"},
+                                         TableCase{"Camera2.dat", Unreadable::Folder, "Is a directory"},
+                                         TableCase{"Camera2.dat", Unreadable::NoPermission, "Permission denied"}));
+
+TEST_F(DataFiles, ReadOnlyFolderFailsEverySaveAndKeepsMemoryAsTheFile)
+{
+    WriteFile("Camera.dat", Records({MakeCamera(0, "A")}));
+    WriteFile("Setting.dat", "[information]\r\nauthid=root\r\n");
+    ASSERT_TRUE(m_store.LoadCameraList());
+    Unprivileged user(m_tmp.path());
+    chmod(m_tmp.path().c_str(), 0555);
+    const std::string denied = " (Permission denied). The change was not saved.";
+
+    EXPECT_FALSE(m_store.DeleteCamera(0, "A"));
+    EXPECT_EQ(m_store.GetFileError().str(), "Cannot write " + Path("Camera.dat") + denied);
+    EXPECT_EQ(m_store.m_arrCamera.GetSize(), 1);
+    CAMERAMODEL m = MakeModel("Dome", "rtsp://{%ip}");
+    EXPECT_FALSE(m_store.AddModel(m));
+    EXPECT_EQ(m_store.GetFileError().str(), "Cannot write " + Path("Camera2.dat") + denied);
+    EXPECT_EQ(m_store.m_arrModel.GetSize(), 0);
+    EXPECT_FALSE(m_store.SaveFtpInfo("host", "21", "user", "pw", "/", 1));
+    EXPECT_EQ(m_store.GetFileError().str(), "Cannot write " + Path("Setting.dat") + denied);
+    EXPECT_EQ(m_store.GetFtpInfo().strServer, "");
+    EXPECT_FALSE(m_store.SaveSetting({1, 1, 1, 0, 0}));
+    EXPECT_EQ(m_store.m_setting.nRequireAuthApp, 0) << "the flags in memory stay as loaded";
+    EXPECT_EQ(m_store.m_setting.nAutoCamera, 0);
+    EXPECT_FALSE(m_store.SaveAuthInfo("eve", "digest", 0));
+    EXPECT_EQ(m_store.m_strAuthPw, "");
+    user.Restore();
+    chmod(m_tmp.path().c_str(), 0700);
+    EXPECT_EQ(ReadFile("Setting.dat"), "[information]\r\nauthid=root\r\n");
+}
+
+TEST_F(DataFiles, SavesWriteThroughSymbolicLinks)
+{
+    fs::create_directories(m_tmp.path() / "real");
+    WriteFile("real/cams", Records({MakeCamera(0, "A")}));
+    WriteFile("real/settings", "; kept\r\n[information]\r\nauthid=root\r\n");
+    fs::create_symlink("real/cams", Path("Camera.dat"));          // relative
+    fs::create_symlink(Path("real/settings"), Path("Setting.dat")); // absolute
+    fs::create_symlink("real/models", Path("Camera2.dat"));       // dangling: made on save
+
+    ASSERT_TRUE(m_store.LoadCameraList());
+    CAMERAINFO b = MakeCamera(1, "B");
+    ASSERT_TRUE(m_store.AddCamera(b));
+    CAMERAMODEL m = MakeModel("Dome", "rtsp://{%ip}");
+    ASSERT_TRUE(m_store.AddModel(m));
+    ASSERT_TRUE(m_store.SaveFtpInfo("host", "21", "user", "pw", "/", 1));
+
+    for (const char* name : {"Camera.dat", "Camera2.dat", "Setting.dat"})
+        EXPECT_TRUE(fs::is_symlink(Path(name))) << name;
+    EXPECT_EQ(ReadFile("real/cams"), Records({MakeCamera(0, "A"), b}));
+    EXPECT_EQ(ReadFile("real/models"), ModelLine("Dome||rtsp://{%ip}"));
+    EXPECT_EQ(ReadFile("real/settings").substr(0, 36), "; kept\r\n[information]\r\nauthid=root\r\n");
+    EXPECT_EQ(Mode("real/settings"), 0600u);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(DataFiles, OnlyAFilesOwnLeftoversAreRemoved)
+{
+    fs::create_directories(m_tmp.path() / "real");
+    fs::create_symlink("real/settings", Path("Setting.dat"));
+    const std::vector<std::string> own = {"Camera.dat.tmp-a1B2c3", "Camera2.dat.tmp-zzzzzz", "real/settings.tmp-000000"};
+    const std::vector<std::string> others = {"Camera.dat.tmp-a1B2c", "Camera.dat.tmp-a1B2c3d", "Camera.dat.tmp-a1B2.3",
+                                             "Setting.dat.tmp-abcdef", "notes.tmp-abcdef", "Camera.dat.bak"};
+    for (const auto& n : own) WriteFile(n.c_str(), "old password");
+    for (const auto& n : others) WriteFile(n.c_str(), "user's");
+    m_store.RemoveLeftoverCopies();
+    for (const auto& n : own) EXPECT_FALSE(Exists(n.c_str())) << n;
+    for (const auto& n : others) EXPECT_TRUE(Exists(n.c_str())) << n;
+
+    // A save takes its own file's leftovers too.
+    WriteFile("Camera.dat.tmp-QQQQQQ", "");
+    m_store.SaveCameraList();
+    EXPECT_FALSE(Exists("Camera.dat.tmp-QQQQQQ"));
+}
+
+TEST_F(DataFiles, GroupedSettingsKeepEveryOtherLine)
+{
+    const std::string head = "; written by hand\r\n[information]\r\nauthid=root\r\n  autotray = 1 \r\nremovetimer=20240101000000\r\n";
+    const std::string tail = "[Other]\r\nx=y\r\n";
+    WriteFile("Setting.dat", head + "[Property]\r\nvolume1=b2xk\r\n; note\r\n" + tail);
+    ASSERT_TRUE(m_store.SaveFtpInfo("new", "2121", "u", "p", "/f", 1));
+    CBase64 b;
+    EXPECT_EQ(ReadFile("Setting.dat"),
+              head + "[Property]\r\nvolume1=" + b.EncodeText("new") + "\r\nvolume2=" + b.EncodeText("2121") +
+                  "\r\nvolume3=" + b.EncodeText("u") + "\r\nvolume4=" + b.EncodeText("p") + "\r\nvolume5=" +
+                  b.EncodeText("/f") + "\r\nvolume6=1\r\n; note\r\n" + tail);
+}
+
+// A damaged settings file never gives an easier login than the file asked for.
+struct SettingCase {
+    const char* name;
+    std::string content;  // "<dir>": a folder in its place
+    bool loads;           // LoadSetting's result
+    int app, cam;         // the login flags taken
+    const char* problem;  // what GetFileError() starts with after the path
+    bool loginKnown;      // LoadAuthInfo gives a login that can be checked
+};
+
+const std::string kLogin = "authid=root\r\nauthpw=" + std::string(DEFAULT_AUTH_DIGEST) + "\r\n";
+const std::string kFlags = "autocamera=0\r\nautostart=0\r\nautotray=0\r\nrequireauthapp=0\r\nrequireauthcam=0\r\n";
+
+class DamagedSetting : public DataFiles, public testing::WithParamInterface<SettingCase> {};
+
+TEST_P(DamagedSetting, NeverLowersProtection)
+{
+    const SettingCase& c = GetParam();
+    if (c.content == "<dir>") fs::create_directory(Path("Setting.dat"));
+    else WriteFile("Setting.dat", c.content);
+    EXPECT_EQ(m_store.LoadSetting(), c.loads ? TRUE : FALSE);
+    EXPECT_EQ(m_store.m_setting.nRequireAuthApp, c.app);
+    EXPECT_EQ(m_store.m_setting.nRequireAuthCam, c.cam);
+    std::string error = m_store.GetFileError().str();
+    if (c.problem) {
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        EXPECT_NE(error.find(Path("Setting.dat")), std::string::npos) << error;
+    } else {
+        EXPECT_EQ(error, "");
+    }
+
+    m_store.LoadAuthInfo();
+    EXPECT_EQ(m_store.GetAuthProblem().IsEmpty(), c.loginKnown);
+    if (!c.loginKnown) {
+        EXPECT_EQ(m_store.m_strAuthPw, "") << "no password gives this digest";
+        EXPECT_NE(m_store.m_strAuthPw, MakeAdminPasswordDigest("admin"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedSetting,
+    testing::Values(
+        SettingCase{"Whole", "[information]\r\n" + kLogin + kFlags, true, 0, 0, nullptr, true},
+        SettingCase{"LoginOnly", "[information]\r\n" + kLogin, true, 1, 1, nullptr, true},
+        SettingCase{"FlagsOffWithoutLogin", "[information]\r\n" + kFlags, true, 0, 0, nullptr, false},
+        SettingCase{"Folder", "<dir>", false, 1, 1, "Cannot read", false},
+        SettingCase{"LostLogin", "[information]\r\nautocamera=1\r\n[Property]\r\nvolume6=1\r\n", false, 1, 1,
+                    "has lost the administrator login", false},
+        SettingCase{"LostDigest", "[information]\r\nauthid=root\r\n", false, 1, 1, "has lost the administrator login",
+                    false},
+        SettingCase{"FlagCutAfterEquals", "[information]\r\n" + kLogin + "requireauthapp=", false, 1, 1,
+                    "has lost some of its option flags", true},
+        SettingCase{"SomeFlagsLost", "[information]\r\n" + kLogin + "autocamera=0\r\nautostart=0\r\nautotray=0\r\n"
+                                     "requireauthapp=0\r\n",
+                    false, 0, 1, "has lost some of its option flags", true}),
+    [](const testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataFiles, SettingFileFarTooLargeIsRefusedUnread)
+{
+    std::string big = "[information]\r\n" + kLogin + kFlags + "[Property]\r\nvolume1=" + CBase64().EncodeText("old") + "\r\n";
+    big += "; " + std::string(PROFILE_MAX_SIZE, 'x') + "\r\n";
+    WriteFile("Setting.dat", big);
+    EXPECT_FALSE(m_store.LoadSetting());
+    EXPECT_EQ(m_store.GetFileError().str().find("Cannot read " + Path("Setting.dat") +
+                                               " (it is far larger than any such file)."),
+              0u);
+    EXPECT_TRUE(m_store.IsAppAuthRequired());
+    m_store.LoadFtpInfo();
+    EXPECT_EQ(m_store.GetFtpInfo().strServer, "") << "left as it was, not read";
+    EXPECT_FALSE(m_store.SaveFtpInfo("new", "21", "u", "p", "/", 0));
+    EXPECT_EQ(ReadFile("Setting.dat"), big);
+}
+
+// Every way of cutting the model file short loads whole models only, and a decoded
+// line break is refused.
+TEST_F(DataFiles, CutModelLinesAreRefused)
+{
+    const std::string a = "Axis||rtsp://{%name}:{%password}@{%ip}:{%port}/axis";
+    const std::string b = "Other||rtsp://{%name}:{%password}@{%ip}:{%port}/x";
+    const std::string whole = ModelLine(a) + ModelLine(b);
+    for (size_t cut = 1; cut <= whole.size(); ++cut) {
+        WriteFile("Camera2.dat", whole.substr(0, whole.size() - cut));
+        m_store.m_arrModel.RemoveAll();
+        m_store.LoadModelList();
+        std::string loaded;
+        for (const CAMERAMODEL& m : m_store.m_arrModel) loaded += std::string(m.szModel) + "||" + m.szUrl + ";";
+        EXPECT_EQ(loaded, cut <= ModelLine(b).size() ? a + ";" : "") << cut;
+    }
+    WriteFile("Camera2.dat", ModelLine("Cut||rtsp://{%ip}/a\r\nsecond") + ModelLine("Lf||rtsp://{%ip}\n") + ModelLine(a));
+    EXPECT_FALSE(m_store.LoadModelList());
+    ASSERT_EQ(m_store.m_arrModel.GetSize(), 1);
+    EXPECT_EQ(std::string(m_store.m_arrModel[0].szModel) + "||" + m_store.m_arrModel[0].szUrl, a);
+}
+
+// kill -9 during saves: each kind of save alternates between two whole states in a
+// child process that is killed at a random moment; the file is always one of them,
+// owner-only, and the next start leaves no temporary copy.
+struct KillCase {
+    const char* name;
+    const char* file;
+    void (*save)(CInterfaceSetting&, int state);
+    bool (*whole)(CInterfaceSetting&, const std::string& data);  // data: the file after the kill
+};
+
+void SaveCameras(CInterfaceSetting& s, int state)
+{
+    s.m_arrCamera.RemoveAll();
+    for (int i = 0; i < 2 + 5 * state; ++i) {
+        CAMERAINFO c = MakeCamera(i, state ? "B" : "A");
+        s.m_arrCamera.Add(c);
+    }
+    s.SaveCameraList();
+}
+
+bool WholeCameras(CInterfaceSetting&, const std::string& data)
+{
+    std::string name = data.size() == 2 * sizeof(CAMERAINFO) ? "A" : "B";
+    size_t count = name == "A" ? 2 : 7;
+    if (data.size() != count * sizeof(CAMERAINFO)) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (data.compare(i * sizeof(CAMERAINFO), sizeof(CAMERAINFO), Records({MakeCamera(int(i), name.c_str())})) != 0)
+            return false;
+    return true;
+}
+
+void SaveModels(CInterfaceSetting& s, int state)
+{
+    s.m_arrModel.RemoveAll();
+    for (int i = 0; i < 3 + 4 * state; ++i) {
+        CAMERAMODEL m = MakeModel(state ? "Bee" : "Ant", "rtsp://{%ip}/stream");
+        s.m_arrModel.Add(m);
+    }
+    s.SaveModelList();
+}
+
+bool WholeModels(CInterfaceSetting&, const std::string& data)
+{
+    std::string a, b;
+    for (int i = 0; i < 3; ++i) a += ModelLine("Ant||rtsp://{%ip}/stream");
+    for (int i = 0; i < 7; ++i) b += ModelLine("Bee||rtsp://{%ip}/stream");
+    return data == a || data == b;
+}
+
+const char kOtherLines[] = "; kept as it is\r\n[information]\r\nremovetimer=20240101000000\r\n";
+
+std::string Ftp(int state, const char* what) { return std::string(state ? "bravo-" : "alpha-") + what; }
+
+void SaveFtp(CInterfaceSetting& s, int state)
+{
+    s.SaveFtpInfo(Ftp(state, "server").c_str(), state ? "2121" : "21", Ftp(state, "user").c_str(),
+                  Ftp(state, "password").c_str(), Ftp(state, "folder").c_str(), state);
+}
+
+bool WholeFtp(CInterfaceSetting& s, const std::string& data)
+{
+    if (data.compare(0, sizeof kOtherLines - 1, kOtherLines) != 0) return false;
+    s.LoadFtpInfo();
+    FTPINFO f = s.GetFtpInfo();
+    int state = f.strServer == "bravo-server" ? 1 : 0;
+    return f.strServer == Ftp(state, "server").c_str() && f.strPort == (state ? "2121" : "21") &&
+           f.strUser == Ftp(state, "user").c_str() && f.strPassword == Ftp(state, "password").c_str() &&
+           f.strFolder == Ftp(state, "folder").c_str() && f.nTransfer == state;
+}
+
+void SaveFlags(CInterfaceSetting& s, int state)
+{
+    s.SaveSetting(state ? SETTINGINFO{0, 1, 0, 1, 0} : SETTINGINFO{1, 0, 1, 0, 1});
+}
+
+bool WholeFlags(CInterfaceSetting& s, const std::string& data)
+{
+    if (data.compare(0, sizeof kOtherLines - 1, kOtherLines) != 0) return false;
+    s.LoadSetting();
+    const SETTINGINFO& f = s.m_setting;
+    int state = f.nAutoStart;
+    return f.nAutoCamera == 1 - state && f.nAutoTray == 1 - state && f.nRequireAuthApp == state &&
+           f.nRequireAuthCam == 1 - state;
+}
+
+void SaveLogin(CInterfaceSetting& s, int state)
+{
+    s.SaveAuthInfo(state ? "bob" : "alice", MakeAdminPasswordDigest(state ? "bob-pw" : "alice-pw"), 0);
+}
+
+bool WholeLogin(CInterfaceSetting& s, const std::string& data)
+{
+    if (data.compare(0, sizeof kOtherLines - 1, kOtherLines) != 0) return false;
+    s.LoadAuthInfo();
+    return (s.m_strAuthId == "alice" && s.m_strAuthPw == MakeAdminPasswordDigest("alice-pw")) ||
+           (s.m_strAuthId == "bob" && s.m_strAuthPw == MakeAdminPasswordDigest("bob-pw"));
+}
+
+class KilledSave : public DataFiles, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledSave, LeavesAllOldOrAllNew)
+{
+    const KillCase& c = GetParam();
+    if (std::string(c.file) == "Setting.dat") WriteFile("Setting.dat", kOtherLines);
+    c.save(m_store, 0);
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delay(0, 15000);  // microseconds
+    int kills = 0;
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CInterfaceSetting store;
+            for (int state = 1;; state ^= 1) c.save(store, state);
+        }
+        usleep(useconds_t(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        kills += WIFSIGNALED(status) ? 1 : 0;
+        std::string data = ReadFile(c.file);
+        ASSERT_TRUE(c.whole(m_store, data)) << "round " << round << ": " << data.size() << " bytes";
+        ASSERT_EQ(Mode(c.file), 0600u);
+    }
+    EXPECT_EQ(kills, 25);
+    m_store.RemoveLeftoverCopies();  // what the next start does
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, KilledSave,
+                         testing::Values(KillCase{"Cameras", "Camera.dat", SaveCameras, WholeCameras},
+                                         KillCase{"Models", "Camera2.dat", SaveModels, WholeModels},
+                                         KillCase{"Ftp", "Setting.dat", SaveFtp, WholeFtp},
+                                         KillCase{"Options", "Setting.dat", SaveFlags, WholeFlags},
+                                         KillCase{"Login", "Setting.dat", SaveLogin, WholeLogin}),
+                         [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+} // namespace
