@@ -73,8 +73,7 @@ CString Reason(int err)
 CString CannotRead(const CString& file, int err, const char* what)
 {
     CString text;
-    text.Format("Cannot read %s (%s). The %s it holds are not shown, and the file is not changed "
-                "until it can be read.",
+    text.Format("Cannot read %s (%s). The %s it holds cannot be shown or changed until it can be read.",
                 file.GetString(), Reason(err).GetString(), what);
     return text;
 }

@@ -78,7 +78,7 @@ TEST_P(UnreadableTable, IsSaidAndNeverSavedOver)
 
     const std::string unread = "Cannot read " + Path(c.file) + " (" + c.reason + "). The " +
                                (cameras ? "cameras" : "camera models") +
-                               " it holds are not shown, and the file is not changed until it can be read.";
+                               " it holds cannot be shown or changed until it can be read.";
     const std::string refused =
         Path(c.file) + " could not be read, so it is not written over. The change was not saved.";
     if (cameras) {

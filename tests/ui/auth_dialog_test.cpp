@@ -1,8 +1,9 @@
 // The administrator login: its modes, its checks in order and what a login writes.
-#include <gtest/gtest.h>
-
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 #include <QPointer>
 
@@ -198,4 +199,34 @@ TEST_F(LoginTest, Windows1252CredentialsOfOlderFilesLogIn)
     });
     EXPECT_EQ(run.result, IDOK);
     EXPECT_EQ(ReadSetting("information", "authid"), "Jos\xe9");
+}
+
+// A settings file that cannot be read, or that lost its login, accepts no login at
+// all: not the default one either.
+TEST_F(LoginTest, UnknownStoredLoginAcceptsNone)
+{
+    struct Case {
+        const char* content;  // nullptr: a folder in the file's place
+        std::string said;
+    };
+    const std::string file = SettingFile();
+    for (const Case& c : {Case{nullptr, "Cannot read " + file + " (Is a directory), so the administrator login "
+                                        "cannot be checked."},
+                          Case{"[information]\r\nrequireauthapp=1\r\n",
+                               file + " has lost the administrator login, so it cannot be checked."}}) {
+        std::filesystem::remove_all(file);
+        if (c.content) std::ofstream(file) << c.content;
+        else std::filesystem::create_directory(file);
+        m_warnings.Clear();
+        LoginRun run = RunLogin(0, [](CDlgAuth& dlg) {
+            Type(dlg, IDC_AUTH_NAME, "root");
+            Type(dlg, IDC_AUTH_PASSWORD, "admin");
+            Click(dlg, IDOK);
+        });
+        EXPECT_EQ(run.result, IDCANCEL);
+        EXPECT_EQ(run.nameShown, "");
+        EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{c.said});
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the login wrote nothing";
+    EXPECT_EQ(ReadSetting("information", "authid"), "<none>");
 }

@@ -4,6 +4,7 @@
 
 #include "res/dlg_154_ftpinfo.h"
 #include "tests/common/Servers.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/ui/options_driver.h"
 #include "ui/dialogs/DlgFtpInfo.h"
 
@@ -201,4 +202,24 @@ TEST_F(FtpInfoDialog, EmptyPortAndWrappedPortTryPort21)
     server.Stop();
     EXPECT_EQ(Test("127.0.0.1", "", FtpTestServer::kUser, FtpTestServer::kPassword),
               "Failed to connect to ftp server.");
+}
+
+TEST_F(FtpInfoDialog, OkInAReadOnlyFolderSaysSoAndKeepsTheStoredSettings)
+{
+    ASSERT_TRUE(theSetting.SaveFtpInfo("old.host", "21", "old", "oldpw", "/", 1));
+    const std::string before = ReadSetting("Property", "volume1");
+    Unprivileged user(m_dir.path());
+    chmod(m_dir.path().c_str(), 0555);
+    CDlgFtpInfo dlg;
+    Open(dlg, IDD_FTP_INFO);
+    Fill(dlg, "new.host", "2121", "new", "newpw");
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Cannot write " + SettingFile() +
+                                                           " (Permission denied). The change was not saved."});
+    EXPECT_TRUE(IsOpen(dlg));
+    EXPECT_EQ(theSetting.GetFtpInfo().strServer, "old.host") << "memory holds what the file holds";
+    EXPECT_EQ(Stored().strUser, "old");
+    user.Restore();
+    chmod(m_dir.path().c_str(), 0700);
+    EXPECT_EQ(ReadSetting("Property", "volume1"), before);
 }

@@ -295,3 +295,50 @@ TEST_F(ModelDialogs, EmptyFileGivesAnEmptyListAndEscapeEndsTheManager)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("Camera2.dat")));
 }
+
+TEST_F(ModelDialogs, CutOrUnreadableFilesAreSaidAndLinksWrittenThrough)
+{
+    const std::string file = m_dir.file("Camera2.dat");
+    {
+        // The last line lost its end: its template may be cut.
+        WriteModels({"Axis||rtsp://{%ip}/a", "Other||rtsp://{%name}:{%password}@{%ip}:{%port}/x"});
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - 8);
+        CDlgModelMgr dlg;
+        Open(dlg, IDD_MODEL_MGR);
+        EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"1 damaged line(s) of " + file + " were left out. "
+                                                               "They are dropped when the models are next saved."});
+        EXPECT_EQ(Rows(dlg), Models{"Axis||rtsp://{%ip}/a"});
+    }
+    {
+        m_warnings.Clear();
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        theSetting.m_arrModel.RemoveAll();  // as at start
+        CDlgModelMgr dlg;
+        Open(dlg, IDD_MODEL_MGR);
+        EditNext("New", "rtsp://{%ip}/n");
+        Click(dlg, IDC_MODEL_ADD);
+        EXPECT_EQ(m_warnings.Texts(),
+                  (std::vector<std::string>{"Cannot read " + file + " (Is a directory). The camera models it holds "
+                                            "cannot be shown or changed until it can be read.",
+                                            file + " could not be read, so it is not written over. The change was "
+                                                   "not saved."}));
+        EXPECT_EQ(Rows(dlg), Models{});
+        EXPECT_TRUE(std::filesystem::is_directory(file));
+    }
+    {
+        m_warnings.Clear();
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(m_dir.path() / "kept");
+        std::filesystem::create_symlink(m_dir.file("kept/models"), file);
+        theSetting.m_arrModel.RemoveAll();
+        CDlgModelMgr dlg;
+        Open(dlg, IDD_MODEL_MGR);
+        EditNext("New", "rtsp://{%ip}/n");
+        Click(dlg, IDC_MODEL_ADD);
+        EXPECT_TRUE(m_warnings.Texts().empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+        EXPECT_EQ(Rows(dlg), Models{"New||rtsp://{%ip}/n"});
+        EXPECT_EQ(FileModels(), Rows(dlg));
+    }
+}

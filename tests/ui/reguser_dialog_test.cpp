@@ -1,5 +1,9 @@
 // The security setting dialog: its checks in order, what reaches "Setting.dat", and
 // that a login afterwards takes the new credentials only.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <QLineEdit>
 
 #include "res/dlg_136_reguser.h"
@@ -139,4 +143,23 @@ TEST_F(RegUserDialog, NextLoginTakesOnlyTheNewCredentials)
         if (a.message) EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{a.message});
         else EXPECT_TRUE(m_warnings.Texts().empty());
     }
+}
+
+TEST_F(RegUserDialog, WritesThroughALinkedSettingsFile)
+{
+    std::filesystem::create_directories(m_dir.path() / "kept");
+    {
+        std::ofstream(m_dir.file("kept/settings")) << "; mine\r\n[information]\r\nautotray=1\r\n";
+    }
+    std::filesystem::create_symlink("kept/settings", SettingFile());
+    CDlgRegUser dlg;
+    OpenFilled(dlg, "Keeper", "fresh", "fresh");
+    Click(dlg, IDOK);
+    EXPECT_FALSE(IsOpen(dlg));
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(SettingFile()));
+    std::ifstream in(m_dir.file("kept/settings"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "; mine\r\n[information]\r\nautotray=1\r\nauthid=Keeper\r\nauthpw=" +
+                        std::string(MakeAdminPasswordDigest("fresh").GetString()) + "\r\n");
 }

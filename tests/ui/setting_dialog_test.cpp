@@ -125,3 +125,21 @@ TEST_F(SettingDialog, CancelWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(AutoStartEntry()));
     EXPECT_TRUE(theSetting.IsAppAuthRequired());
 }
+
+TEST_F(SettingDialog, ApplyOverAnUnreadableFileSaysSoAndChangesNothing)
+{
+    std::filesystem::create_directory(SettingFile());
+    CDlgSetting dlg;
+    Open(dlg, IDD_SETTING);
+    EXPECT_TRUE(Checked(dlg, IDC_SETTING_AUTH_APP_YES)) << "an unread file asks for every login";
+    EXPECT_TRUE(Checked(dlg, IDC_SETTING_AUTH_CAM_YES));
+    Click(dlg, IDC_SETTING_AUTO_START);
+    Click(dlg, IDC_SETTING_AUTH_APP_NO);
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{SettingFile() + " could not be read, so it is not written "
+                                                                           "over. The change was not saved."});
+    EXPECT_TRUE(IsOpen(dlg));
+    EXPECT_TRUE(theSetting.IsAppAuthRequired());
+    EXPECT_TRUE(std::filesystem::is_directory(SettingFile()));
+    EXPECT_FALSE(std::filesystem::exists(AutoStartEntry())) << "the entry follows only a stored flag";
+}
