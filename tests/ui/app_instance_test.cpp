@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "res/resource.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/ui/mainwnd_driver.h"
 #include "ui/DlgAuth.h"
 #include "ui/QuelmarkApp.h"
@@ -189,4 +191,34 @@ TEST(AppDirectory, IsTheExecutablesFolderWithATrailingSlash)
 {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(CQuelmarkApp::ExecutableDir(), (exe.parent_path().string() + "/").c_str());
+}
+
+TEST_F(AppTest, StartClearsLeftoversAndSaysWhatItCannotReadOrWrite)
+{
+    std::filesystem::create_directory(SettingFile());
+    std::ofstream(m_dir.file("Camera.dat.tmp-a1b2c3")) << "a password";
+    const std::string unread = "Cannot read " + SettingFile() + " (Is a directory). A login is asked for at start "
+                               "and for camera changes, and none is accepted until the file can be read. Remove "
+                               "the file to start over with the default login.";
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "writable folder");
+        m_warnings.Clear();
+        Unprivileged user(m_dir.path());
+        if (readOnly) chmod(m_dir.path().c_str(), 0555);
+        std::string title;
+        OnNextModal<CDlgAuth>([&title](CDlgAuth& auth) {
+            title = TitleOf(auth);
+            Click(auth, IDCANCEL);
+        });
+        EXPECT_FALSE(theApp.StartProgram());
+        EXPECT_EQ(title, "User Login") << "the unread file still asks for the login";
+        std::vector<std::string> said{unread};
+        if (readOnly)
+            said.insert(said.begin(), "The program folder " + m_dir.dir() + " cannot be written. Changes to "
+                                      "cameras, models and settings cannot be saved.");
+        EXPECT_EQ(m_warnings.Texts(), said);
+        EXPECT_FALSE(std::filesystem::exists(m_dir.file("Camera.dat.tmp-a1b2c3")));
+        user.Restore();
+        chmod(m_dir.path().c_str(), 0700);
+    }
 }

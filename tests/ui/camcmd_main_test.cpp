@@ -1,6 +1,9 @@
 // The main window's commands on one camera: add, edit, delete, start and stop, with
 // their logins, questions and messages, and the cells that follow the table.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include "common/Servers.h"
+#include "common/Unprivileged.h"
 #include "platform/ui/Menu.h"
 #include "res/resource.h"
 #include "tests/ui/mainwnd_driver.h"
@@ -379,3 +383,96 @@ TEST_F(CameraCommandTest, NothingSelected)
 }
 
 } // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Made unreadable as root too: a folder in the file's place, or mode 000 for the
+// ordinary user whose ids the test takes.
+class UnreadableCameraFile : public CameraCommandTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(UnreadableCameraFile, IsSaidAtOpenAndNeverSavedOver)
+{
+    const bool folder = GetParam();
+    const std::string file = m_dir.file("Camera.dat");
+    if (folder) std::filesystem::create_directory(file);
+    else StoreCameras({Camera(0, "A", "127.0.0.1", 1), Camera(1, "B", "127.0.0.1", 1)});
+    const std::string stored = folder ? std::string() : ReadFile(file);
+    theSetting.m_arrCamera.RemoveAll();  // as at start
+    Unprivileged user(m_dir.path());
+    if (!folder) chmod(file.c_str(), 0);
+
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    EXPECT_EQ(m_warnings.Texts(),
+              std::vector<std::string>{"Cannot read " + file + (folder ? " (Is a directory)" : " (Permission denied)") +
+                                       ". The cameras it holds cannot be shown or changed until it can be read."});
+    EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 0);
+
+    m_warnings.Clear();
+    bool stayedOpen = false;
+    OnNextModal<CDlgAddCam>([&](CDlgAddCam& cam) {
+        Type(cam, kCamName, "New");
+        Choose(cam, kCamNumber, 2);
+        Choose(cam, kCamModel, 0);
+        Choose(cam, kCamResolution, 0);
+        Type(cam, kCamHost, "127.0.0.1");
+        Type(cam, kCamLogin, "viewer");
+        Type(cam, kCamPassword, "pw");
+        Type(cam, kCamFolder, m_dir.file("new"));
+        Click(cam, IDOK);
+        stayedOpen = cam.GetWidget()->isVisible();
+    });
+    Click(dlg, IDC_BTN_ADD_CAMERA);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{file + " could not be read, so it is not written over. "
+                                                                  "The change was not saved."});
+    EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 0);
+    EXPECT_EQ(theSetting.m_arrCamera.GetSize(), 0);
+    user.Restore();
+    if (folder) EXPECT_TRUE(std::filesystem::is_directory(file));
+    else EXPECT_EQ(ReadFile(file), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableCameraFile, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FolderInPlace" : "NoPermission");
+                         });
+
+TEST_F(CameraCommandTest, DeleteThatCannotBeSavedKeepsRowCellAndRecord)
+{
+    // A name of Windows-1252 bytes, which no list text gives back byte for byte.
+    StoreCameras({Camera(0, "Caf\xE9", "127.0.0.1", 1), Camera(1, "B", "127.0.0.1", 1)});
+    const std::string file = m_dir.file("Camera.dat");
+    const std::string stored = ReadFile(file);
+    Unprivileged user(m_dir.path());
+    chmod(m_dir.path().c_str(), 0555);
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    SelectRow(dlg, 0);
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    EXPECT_EQ(m_warnings.Texts(), (std::vector<std::string>{"Do you want to delete camera?",
+                                                            "Cannot write " + file + " (Permission denied). The "
+                                                                                     "change was not saved."}));
+    EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Caf\xE9", "B"}));
+    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "Caf\xE9");
+    user.Restore();
+    chmod(m_dir.path().c_str(), 0700);
+    EXPECT_EQ(ReadFile(file), stored);
+
+    // Once the folder can be written the same row goes, and only it.
+    m_warnings.Clear();
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    EXPECT_EQ(Names(), std::vector<std::string>{"B"});
+    EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 1);
+    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "B");
+    EXPECT_EQ(ReadFile(file).size(), sizeof(CAMERAINFO));
+}

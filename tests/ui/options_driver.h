@@ -41,6 +41,9 @@ protected:
         // A missing file leaves a table as it was: start every test from nothing.
         theSetting.m_arrModel.RemoveAll();
         theSetting.m_arrCamera.RemoveAll();
+        // Loads of the missing files forget what an earlier test's folder could not read.
+        theSetting.LoadCameraList();
+        theSetting.LoadModelList();
     }
     void TearDown() override
     {
