@@ -92,6 +92,27 @@ CString NotWrittenOver(const CString& file)
     return text;
 }
 
+// Opens a table's file for a load: nullptr when it is missing (no failure) or cannot be
+// opened (bUnread set, and said in error).
+FILE* OpenTable(const CString& file, const char* what, BOOL& bUnread, CString& error)
+{
+    FILE* f = std::fopen(file, "rb");
+    bUnread = !f && errno != ENOENT;
+    if (bUnread) error = CannotRead(file, errno, what);
+    return f;
+}
+
+// Closes it; false after a read error (a folder by that name, for one), which is
+// handled as for one that could not be opened.
+bool CloseTable(FILE* f, const CString& file, const char* what, BOOL& bUnread, CString& error)
+{
+    int err = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    bUnread = err != 0;
+    if (bUnread) error = CannotRead(file, err, what);
+    return !bUnread;
+}
+
 // A model line as the program writes it: whole Base64 (padded to a multiple of four),
 // ended by a line feed. A cut line would load a cut template.
 bool WholeModelLine(const CString& text, bool ended)
@@ -140,16 +161,8 @@ BOOL CInterfaceSetting::LoadCameraList()
 {
     m_strFileError.Empty();
     CString file = DataFile("Camera.dat");
-    FILE* f = std::fopen(file, "rb");
-    if (!f) {
-        if (errno == ENOENT) {
-            m_bCameraFileUnread = FALSE;
-            return TRUE;
-        }
-        m_bCameraFileUnread = TRUE;
-        m_strFileError = CannotRead(file, errno, "cameras");
-        return FALSE;
-    }
+    FILE* f = OpenTable(file, "cameras", m_bCameraFileUnread, m_strFileError);
+    if (!f) return !m_bCameraFileUnread;
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
     for (;;) {
         CAMERAINFO info;
@@ -159,14 +172,7 @@ BOOL CInterfaceSetting::LoadCameraList()
         TerminateTexts(info);
         cameras.Add(info);
     }
-    int err = std::ferror(f) ? errno : 0;  // a folder by that name, for one
-    std::fclose(f);
-    if (err) {
-        m_bCameraFileUnread = TRUE;
-        m_strFileError = CannotRead(file, err, "cameras");
-        return FALSE;
-    }
-    m_bCameraFileUnread = FALSE;
+    if (!CloseTable(f, file, "cameras", m_bCameraFileUnread, m_strFileError)) return FALSE;
     m_arrCamera.Copy(cameras);
     return TRUE;
 }
@@ -270,16 +276,8 @@ BOOL CInterfaceSetting::LoadModelList()
 {
     m_strFileError.Empty();
     CString file = DataFile("Camera2.dat");
-    FILE* f = std::fopen(file, "rb");
-    if (!f) {
-        if (errno == ENOENT) {
-            m_bModelFileUnread = FALSE;
-            return TRUE;
-        }
-        m_bModelFileUnread = TRUE;
-        m_strFileError = CannotRead(file, errno, "camera models");
-        return FALSE;
-    }
+    FILE* f = OpenTable(file, "camera models", m_bModelFileUnread, m_strFileError);
+    if (!f) return !m_bModelFileUnread;
     CArray<CAMERAMODEL, CAMERAMODEL&> models;
     CBase64 base64;
     char line[1024];
@@ -309,14 +307,7 @@ BOOL CInterfaceSetting::LoadModelList()
         }
         models.Add(model);
     }
-    int err = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (err) {
-        m_bModelFileUnread = TRUE;
-        m_strFileError = CannotRead(file, err, "camera models");
-        return FALSE;
-    }
-    m_bModelFileUnread = FALSE;
+    if (!CloseTable(f, file, "camera models", m_bModelFileUnread, m_strFileError)) return FALSE;
     {
         std::lock_guard<CMutex> lock(m_lock);
         m_arrModel.Copy(models);

@@ -22,6 +22,16 @@ inline CAMERAMODEL MakeModel(const char* name, const char* url)
     return m;
 }
 
+inline CAMERAINFO MakeCamera(int no, const char* name)
+{
+    CAMERAINFO info;
+    memset(&info, 0, sizeof info);
+    info.nCameraNo = no;
+    StoreFieldText(info.szCameraName, name);
+    info.nSensitivity = 60;
+    return info;
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     StoreTest() { platform::SetAppDir(m_tmp.dir().c_str()); }

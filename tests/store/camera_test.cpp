@@ -9,16 +9,6 @@
 
 namespace {
 
-CAMERAINFO MakeCamera(int no, const char* name)
-{
-    CAMERAINFO info;
-    memset(&info, 0, sizeof info);
-    info.nCameraNo = no;
-    StoreFieldText(info.szCameraName, name);
-    info.nSensitivity = 60;
-    return info;
-}
-
 int32_t IntAt(const std::string& data, size_t offset)
 {
     uint32_t v = 0;

@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CAMERAINFO MakeCamera(int no, const char* name)
-{
-    CAMERAINFO info;
-    memset(&info, 0, sizeof info);
-    info.nCameraNo = no;
-    StoreFieldText(info.szCameraName, name);
-    info.nSensitivity = 60;
-    return info;
-}
-
 std::string Records(std::initializer_list<CAMERAINFO> cameras)
 {
     std::string data;
