@@ -57,7 +57,9 @@ TEST_F(OptionCommands, ButtonsAndFtpKeyOpenTheirDialogsWithoutALogin)
 TEST_F(OptionCommands, ModelTableOpensOnlyAfterTheAdministratorLogin)
 {
     // The login is asked although no password question is on.
-    std::ofstream(SettingFile()) << "[information]\nrequireauthapp=0\nrequireauthcam=0\n";
+    // With the login that the first start stored.
+    std::ofstream(SettingFile()) << "[information]\nauthid=root\nauthpw=" << DEFAULT_AUTH_DIGEST
+                                 << "\nrequireauthapp=0\nrequireauthcam=0\n";
     CQuelmarkDlg wnd;
 
     bool managerOpened = false;
