@@ -2,6 +2,9 @@
 // connection between requests and changes directories along each request's path.
 #include "platform/media/FtpConnection.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -53,17 +56,82 @@ std::vector<std::string> SplitPath(const std::string& path)
     return parts;
 }
 
+curl_socket_t OpenSocketCallback(void* user, curlsocktype, curl_sockaddr* address)
+{
+    return static_cast<platform::FtpAbort*>(user)->OpenSocket(address->family, address->socktype,
+                                                              address->protocol);
+}
+
+int CloseSocketCallback(void* user, curl_socket_t fd)
+{
+    return static_cast<platform::FtpAbort*>(user)->CloseSocket(fd);
+}
+
+// Also ends waits in libcurl's own loops (the goodbye on close) between the polls.
+int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<platform::FtpAbort*>(user)->IsAborted() ? 1 : 0;
+}
+
 } // namespace
 
+namespace platform {
+
+void FtpAbort::Abort()
+{
+    m_aborted = true;
+    std::lock_guard<std::mutex> lock(m_lock);
+    // Shut down, not closed: libcurl still owns the descriptors and closes them itself.
+    for (int fd : m_sockets) ::shutdown(fd, SHUT_RDWR);
+    for (void* multi : m_multis) curl_multi_wakeup(static_cast<CURLM*>(multi));
+}
+
+int FtpAbort::OpenSocket(int family, int type, int protocol)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_aborted) return CURL_SOCKET_BAD;
+    int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (fd >= 0) m_sockets.insert(fd);
+    return fd;
+}
+
+int FtpAbort::CloseSocket(int fd)
+{
+    std::lock_guard<std::mutex> lock(m_lock); // no abort shuts down a number reused meanwhile
+    m_sockets.erase(fd);
+    return ::close(fd);
+}
+
+void FtpAbort::AddMulti(void* multi)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_multis.insert(multi);
+}
+
+void FtpAbort::RemoveMulti(void* multi)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_multis.erase(multi);
+}
+
+} // namespace platform
+
 CFtpConnection::CFtpConnection(const std::string& host, WORD port, const std::string& user,
-                               const std::string& password, bool passive, long connectTimeoutMs)
+                               const std::string& password, bool passive, long connectTimeoutMs,
+                               std::shared_ptr<platform::FtpAbort> abort)
+    : m_abort(std::move(abort))
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     if (!IsPlainHost(host)) throw CInternetException(CURLE_COULDNT_RESOLVE_HOST, "invalid FTP server: " + host);
     m_curl = curl_easy_init();
-    if (!m_curl) throw CInternetException(CURLE_FAILED_INIT, "cannot start the FTP client");
+    m_multi = curl_multi_init();
+    if (!m_curl || !m_multi) {
+        Close();
+        throw CInternetException(CURLE_FAILED_INIT, "cannot start the FTP client");
+    }
+    m_abort->AddMulti(m_multi);
     CURL* c = Handle(m_curl);
 
     const bool v6 = host.find(':') != std::string::npos;
@@ -83,22 +151,58 @@ CFtpConnection::CFtpConnection(const std::string& host, WORD port, const std::st
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSec);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &OpenSocketCallback);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, m_abort.get());
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocketCallback);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, m_abort.get());
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_abort.get());
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     // Log in now, so that a refused login or an unreachable server shows here.
     Prepare(m_base);
     char err[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-    const CURLcode rc = curl_easy_perform(c);
+    const auto rc = CURLcode(Perform());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (rc != CURLE_OK) {
         const std::string msg = *err ? err : curl_easy_strerror(rc);
-        curl_easy_cleanup(c);
-        m_curl = nullptr;
+        Close();
         throw CInternetException(DWORD(rc), msg);
     }
 }
 
 CFtpConnection::~CFtpConnection() { Close(); }
+
+int CFtpConnection::Perform()
+{
+    CURL* c = Handle(m_curl);
+    auto* multi = static_cast<CURLM*>(m_multi);
+    if (m_abort->IsAborted()) return CURLE_ABORTED_BY_CALLBACK;
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+        if (done || m_abort->IsAborted()) break;
+        // An abort wakes the poll; the time-out only bounds a missed wake-up.
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    // Taken out mid-transfer, the connection is dropped without the server's goodbye.
+    curl_multi_remove_handle(multi, c);
+    return result;
+}
 
 void CFtpConnection::Prepare(const std::string& url)
 {
@@ -129,7 +233,7 @@ BOOL CFtpConnection::SetCurrentDirectory(LPCTSTR pstrDirName)
     for (std::string& part : SplitPath(name)) dir.push_back(std::move(part));
 
     Prepare(DirectoryUrl(dir, absolute));
-    if (curl_easy_perform(Handle(m_curl)) != CURLE_OK) return FALSE;
+    if (Perform() != CURLE_OK) return FALSE;
     m_dir = std::move(dir);
     m_absolute = absolute;
     return TRUE;
@@ -155,6 +259,11 @@ void CFtpConnection::Close()
         m_file->m_connection = nullptr;
         m_file = nullptr;
     }
-    if (m_curl) curl_easy_cleanup(Handle(m_curl)); // says QUIT on the way out
+    if (m_curl) curl_easy_cleanup(Handle(m_curl));
     m_curl = nullptr;
+    if (m_multi) {
+        m_abort->RemoveMulti(m_multi);
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi)); // says QUIT unless aborted
+    }
+    m_multi = nullptr;
 }

@@ -2,13 +2,43 @@
 // keeps the control connection open between operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/Types.h"
 
 class CInternetFile;
+
+namespace platform {
+
+// The stop request that a session shares with its connections. libcurl opens and
+// closes their sockets through it, so that an abort from another thread can shut the
+// sockets down and wake the waits on them at once.
+class FtpAbort {
+public:
+    bool IsAborted() const { return m_aborted.load(); }
+    void Abort();
+
+    // libcurl's socket callbacks: -1 (no socket) once aborted.
+    int OpenSocket(int family, int type, int protocol);
+    int CloseSocket(int fd);
+    // The multi handles that connections wait in, woken by an abort.
+    void AddMulti(void* multi);
+    void RemoveMulti(void* multi);
+
+private:
+    std::atomic<bool> m_aborted{false};
+    std::mutex m_lock;
+    std::set<int> m_sockets;
+    std::set<void*> m_multis;
+};
+
+} // namespace platform
 
 constexpr DWORD FTP_TRANSFER_TYPE_ASCII = 0x1;
 constexpr DWORD FTP_TRANSFER_TYPE_BINARY = 0x2;
@@ -41,11 +71,15 @@ private:
 
     // Logs in at once; throws CInternetException on failure.
     CFtpConnection(const std::string& host, WORD port, const std::string& user, const std::string& password,
-                   bool passive, long connectTimeoutMs);
+                   bool passive, long connectTimeoutMs, std::shared_ptr<platform::FtpAbort> abort);
+    // Runs the request set on the handle, giving up at once on an abort.
+    int Perform(); // CURLcode
     std::string DirectoryUrl(const std::vector<std::string>& dir, bool absolute) const;
     void Prepare(const std::string& url); // resets the handle's per-request settings
 
-    void* m_curl = nullptr; // CURL*
+    void* m_curl = nullptr;  // CURL*
+    void* m_multi = nullptr; // CURLM*: the handle's requests run in it
+    std::shared_ptr<platform::FtpAbort> m_abort;
     std::string m_base;     // "ftp://host:port/"
     std::vector<std::string> m_dir;
     bool m_absolute = false; // m_dir starts at "/" rather than at the login directory

@@ -4,6 +4,7 @@
 #include "platform/media/InternetFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -28,7 +29,8 @@ struct CInternetFile::Upload {
     bool started = false;  // libcurl asked for data: the server accepted the file
     bool finished = false; // all data queued
     bool abandon = false;
-    bool done = false;     // curl_easy_perform returned
+    bool done = false;     // the transfer has ended
+    const platform::FtpAbort* stop = nullptr;
     CURLcode result = CURLE_OK;
     char error[CURL_ERROR_SIZE] = "";
     std::thread worker;
@@ -41,8 +43,12 @@ struct CInternetFile::Upload {
             u->started = true;
             u->cv.notify_all();
         }
-        u->cv.wait(lock, [u] { return u->taken < u->queue.size() || u->finished || u->abandon; });
-        if (u->abandon) return CURL_READFUNC_ABORT;
+        // An abort of the session does not reach this wait: it looks every 50 ms.
+        while (!u->cv.wait_for(lock, std::chrono::milliseconds(50),
+                               [u] { return u->taken < u->queue.size() || u->finished || u->abandon; })) {
+            if (u->stop->IsAborted()) return CURL_READFUNC_ABORT;
+        }
+        if (u->abandon || u->stop->IsAborted()) return CURL_READFUNC_ABORT;
         const size_t n = std::min(size * count, u->queue.size() - u->taken);
         if (n == 0) return 0; // finished and nothing left: the end of the file
         std::memcpy(dst, u->queue.data() + u->taken, n);
@@ -75,8 +81,9 @@ CInternetFile::CInternetFile(CFtpConnection* pConnection, const std::string& url
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_upload->error);
 
     Upload* u = m_upload.get();
-    u->worker = std::thread([u, c] {
-        const CURLcode rc = curl_easy_perform(c);
+    u->stop = pConnection->m_abort.get();
+    u->worker = std::thread([u, pConnection] {
+        const auto rc = CURLcode(pConnection->Perform());
         std::lock_guard<std::mutex> lock(u->mutex);
         u->result = rc;
         u->done = true;

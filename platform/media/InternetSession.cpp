@@ -4,7 +4,7 @@
 #include <string>
 
 CInternetSession::CInternetSession(LPCTSTR, uintptr_t dwContext, DWORD, LPCTSTR, LPCTSTR, DWORD)
-    : m_context(dwContext)
+    : m_context(dwContext), m_abort(std::make_shared<platform::FtpAbort>())
 {
 }
 
@@ -23,11 +23,15 @@ CFtpConnection* CInternetSession::GetFtpConnection(LPCTSTR pstrServer, LPCTSTR p
                                                    INTERNET_PORT nPort, BOOL bPassive)
 {
     if (!m_open) throw CInternetException(0, "the internet session is closed");
+    if (m_abort->IsAborted()) throw CInternetException(0, "the FTP transfer was stopped");
     const std::string host = pstrServer ? pstrServer : "";
     const std::string user = pstrUserName && *pstrUserName ? pstrUserName : "anonymous";
     const std::string password = pstrPassword ? pstrPassword : "";
     const WORD port = nPort == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_FTP_PORT : nPort;
-    return new CFtpConnection(host, port, user, password, bPassive != FALSE, m_connectTimeoutMs);
+    return new CFtpConnection(host, port, user, password, bPassive != FALSE, m_connectTimeoutMs,
+                              m_abort);
 }
 
 void CInternetSession::Close() { m_open = false; }
+
+void CInternetSession::Abort() { m_abort->Abort(); }

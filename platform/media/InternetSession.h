@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Types.h"
 #include "platform/media/FtpConnection.h"
@@ -42,10 +43,18 @@ public:
     // stay usable until they are closed.
     void Close();
 
+    // Makes the session and every connection made from it give up, at once and for
+    // good: a login, directory change or transfer in progress ends with
+    // CInternetException, later ones throw or fail, and closing a connection no longer
+    // waits for the server's goodbye. Any thread may call it, also while another one
+    // is in the middle of a transfer.
+    void Abort();
+
     uintptr_t GetContext() const { return m_context; }
 
 private:
     uintptr_t m_context;
     long m_connectTimeoutMs = 3000;
     bool m_open = true;
+    std::shared_ptr<platform::FtpAbort> m_abort;
 };

@@ -13,7 +13,8 @@
 //   ftp.port(), ftp.root() (a temporary folder), FtpTestServer::kUser/kPassword;
 //   it refuses passive mode unless made with FtpTestServer(false)
 //
-// stop() ends a server early; testservers::UnusedLocalPort() gives a closed port.
+// stop() ends a server early, freeze() and thaw() stop and continue it (both kinds);
+// testservers::UnusedLocalPort() gives a closed port.
 //
 // RTSP paths: moving720, moving1080 (a bouncing ball), still720, still1080
 // (colour bars), secure720, secure1080 (the ball, only with the credentials).
@@ -260,6 +261,9 @@ public:
     std::string host() const { return "127.0.0.1"; }
     // Ends the server now, keeping its root folder; port() is then 0.
     void stop() { m_proc.Stop(); }
+    // A stalled server: keeps its connections and answers nothing until thawed.
+    void freeze() { m_proc.Signal(SIGSTOP); }
+    void thaw() { m_proc.Signal(SIGCONT); }
     // The server's root folder (the user's home) on the local disk.
     const std::filesystem::path& root() const { return m_root.path(); }
     std::string url() const { return "ftp://" + host() + ":" + std::to_string(port()) + "/"; }

@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <curl/curl.h>
@@ -215,4 +217,58 @@ TEST_F(FtpClient, AFileLeftOpenIsAbandonedAndTheConnectionGoesOn)
     EXPECT_THROW(file->Close(), CInternetException);
     EXPECT_FALSE(conn->SetCurrentDirectory("/"));
     EXPECT_THROW(conn->OpenFile("again.jpg", GENERIC_WRITE), CInternetException);
+}
+
+// A server that freezes (process stopped) keeps its connections open and answers
+// nothing: only an abort from another thread ends the wait, at once, in every step.
+TEST_F(FtpClient, AbortEndsEveryStepAgainstAFrozenServerAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string block = RandomBytes(10240, 9);
+    enum Step { kLogin, kDirectory, kUpload, kClose };
+    for (Step step : {kLogin, kDirectory, kUpload, kClose}) {
+        CInternetSession own;
+        std::unique_ptr<CFtpConnection> conn;
+        std::unique_ptr<CInternetFile> file;
+        if (step != kLogin)
+            conn.reset(own.GetFtpConnection(ftp.host().c_str(), FtpTestServer::kUser, FtpTestServer::kPassword,
+                                            INTERNET_PORT(ftp.port()), FALSE));
+        if (step == kUpload) file.reset(conn->OpenFile("frozen.jpg", GENERIC_WRITE));
+        ftp.freeze();
+        auto aborted = Clock::now();
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            aborted = Clock::now();
+            own.Abort();
+        });
+        switch (step) {
+        case kLogin:
+            EXPECT_THROW(delete own.GetFtpConnection(ftp.host().c_str(), FtpTestServer::kUser,
+                                                     FtpTestServer::kPassword, INTERNET_PORT(ftp.port()), FALSE),
+                         CInternetException);
+            break;
+        case kDirectory: EXPECT_FALSE(conn->SetCurrentDirectory("/")); break;
+        case kUpload:
+            EXPECT_THROW(
+                {
+                    for (int i = 0; i < 20000; ++i) file->Write(block.data(), UINT(block.size()));
+                    file->Close();
+                },
+                CInternetException);
+            break;
+        case kClose:
+            stopper.join();
+            aborted = Clock::now();
+            conn->Close(); // no goodbye awaited from a server that cannot answer
+            break;
+        }
+        auto took = Clock::now() - aborted;
+        if (stopper.joinable()) stopper.join();
+        EXPECT_LT(took, std::chrono::seconds(2)) << "step " << step; // a hang bound, not a figure
+        EXPECT_THROW(delete own.GetFtpConnection(ftp.host().c_str(), "u", "p", INTERNET_PORT(ftp.port()), FALSE),
+                     CInternetException);
+        file.reset();
+        conn.reset();
+        ftp.thaw();
+    }
 }
