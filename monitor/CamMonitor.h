@@ -1,34 +1,21 @@
-// The live-view window of one camera and its capture thread: connection cycles,
-// motion pipeline, snapshots, FTP upload, painting and the retention pass.
+// The live-view window of one camera: it owns and starts the capture workers
+// (CCaptureWorker: connection cycles, motion pipeline, snapshots, FTP upload) and
+// paints what they hand over, and runs the retention pass.
 //
-// Threads: every public member runs on the user-interface thread. The capture thread
-// reads the record through a copy taken under a lock, shares the displayed picture
-// under m_mutex and asks for repaints with InvalidateFromAnyThread. Start and the
-// destructor wait for a thread that outlived Stop's 300 ms wait, so a monitor never
-// has two capture threads and never dies before its thread.
+// Threads: every public member runs on the user-interface thread and none of them
+// waits for a capture thread: Stop only asks the worker to end, Start makes a new
+// worker at once, and the one still winding down goes on alone on its own state
+// without touching what the window shows (CMonitorState). The program's shut-down
+// waits for the capture threads with WaitForCaptureThreads.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
-#include "platform/core/CMutex.h"
+#include "monitor/CaptureWorker.h"
+#include "monitor/MonitorState.h"
 #include "platform/core/CString.h"
-#include "platform/media/CxImage.h"
-#include "platform/media/InternetSession.h"
 #include "platform/ui/Wnd.h"
 #include "store/Records.h"
-
-class CStreamReader;
-
-enum CAMERASTATUS {
-    CAMERASTATUS_NONE = 0,
-    CAMERASTATUS_AUTH_FAILED = 1,
-    CAMERASTATUS_OPEN_FAILED = 2,
-    CAMERASTATUS_NO_URL = 3,
-    CAMERASTATUS_GRAB_FAILED = 4,
-};
 
 constexpr UINT_PTR IDT_RETENTION = 10001;
 constexpr UINT IDC_CAM_MONITOR = 1055;
@@ -46,23 +33,24 @@ public:
     void Start();
     void Stop();
     void Restart(int bStart);
-    // For an owner stopping many monitors at once: asks the capture thread to end
-    // without waiting, and waits until every thread of this monitor has ended.
-    void RequestStop();
-    void JoinThreads();
 
-    // For owners and tests: the status code, whether Start's thread is held (cleared by
-    // Stop), how many capture threads of this monitor are running right now, the preview
-    // sensitivity, and a copy of the record as the capture thread sees it.
-    int GetStatus() const { return m_nStatus.load(); }
+    // For owners and tests: the status code, whether Start's worker is held (cleared
+    // by Stop), how many capture threads serve this monitor (started and not told to
+    // stop: never more than one), how many are alive (also those winding down), the
+    // preview sensitivity, a copy of the record as the capture thread sees it, and
+    // the snapshot uploads the current worker dropped.
+    int GetStatus() const { return m_state->m_nStatus.load(); }
     BOOL HasThread() const { return m_hThread != nullptr; }
-    int GetRunningThreads() const { return m_nRunning.load(); }
-    int GetPreviewSensitivity() const { return m_nPreviewSensitivity.load(); }
-    CAMERAINFO GetCameraInfo() const;
+    int GetRunningThreads() const { return m_state->m_nServing.load(); }
+    int GetAliveThreads() const { return m_state->m_nAlive.load(); }
+    int GetPreviewSensitivity() const { return m_state->m_nPreviewSensitivity.load(); }
+    CAMERAINFO GetCameraInfo() const { return m_state->GetCameraInfo(); }
+    int GetDroppedUploads() const { return m_hThread ? m_hThread->GetDroppedUploads() : 0; }
 
-    static unsigned CaptureThreadProc(void* pParam);
-    void CaptureLoop();
-    void UploadFile(const CString& strPath, const CString& strFileName);
+    // For the program's shut-down, after every monitor was stopped: waits until no
+    // capture thread of any monitor runs; false when some still did after ms.
+    static bool WaitForCaptureThreads(int ms) { return CCaptureWorker::WaitForAll(ms); }
+
     void DeleteSavedImages();
 
     // Handlers
@@ -73,38 +61,8 @@ public:
     void DrawPlaceholder(CDC* pDC);
 
 private:
-    struct CaptureThread;
-    struct GrabState;
-
-    void SetStatus(int nStatus);
-    // A failed cycle or read: the window shows the status, not the last picture.
-    void Fail(int nStatus);
-    bool StopRequested() const { return m_lStop.load() != 0; }
-    // Sleeps, waking early when a stop is asked for; false when it was.
-    bool Pause(int ms);
-    void ConnectFtp();
-    void CloseFtp();
-    bool OpenStream(CStreamReader& reader, const CString& url);
-    void GrabLoop(CStreamReader& reader, const CAMERAINFO& info);
-    // Saves the snapshot image (taken in the pass) and uploads it.
-    void SaveSnapshot(GrabState& g, const CAMERAINFO& info);
-
-    std::unique_ptr<CaptureThread> m_hThread;     // set by Start, cleared by Stop
-    std::unique_ptr<CaptureThread> m_pLingering;  // stopped but not yet ended
-    std::atomic<LONG> m_lStop{0};
-    std::atomic<int> m_nPreviewSensitivity{40};
-    std::atomic<int> m_nStatus{CAMERASTATUS_NONE};
-    CxImage m_imgDisplay;
-    std::atomic<int> m_bPreview{0};
-    CInternetSession m_session;
-    CFtpConnection* m_pFtpConnection = nullptr;
-    std::atomic<int> m_bStreaming{0};
-    CAMERAINFO m_cameraInfo{};
-    CMutex m_mutex;
-
-    mutable std::mutex m_infoLock; // m_cameraInfo
-    std::mutex m_pauseLock;
-    std::condition_variable m_pauseWake;
-    std::atomic<int> m_nRunning{0};
+    std::shared_ptr<CCaptureWorker> m_hThread; // set by Start, cleared by Stop
+    std::shared_ptr<CMonitorState> m_state;
+    int m_bPreview = 0;
     int m_nRetentionDaysLeft = 0;
 };

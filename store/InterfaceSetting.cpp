@@ -617,3 +617,15 @@ void CInterfaceSetting::RemoveLeftoverCopies()
     for (const char* name : {"Camera.dat", "Camera2.dat", "Setting.dat"})
         platform::RemoveLeftoverCopies(DataFile(name));
 }
+
+CString CInterfaceSetting::LoadRemoveTimer()
+{
+    char buf[64] = "";
+    GetPrivateProfileStringA(kInformation, "removetimer", "", buf, sizeof buf, DataFile("Setting.dat"));
+    return buf;
+}
+
+void CInterfaceSetting::SaveRemoveTimer(const CString& strStamp)
+{
+    WritePrivateProfileStringA(kInformation, "removetimer", strStamp, DataFile("Setting.dat"));
+}

@@ -114,6 +114,12 @@ public:
     // Removes what interrupted saves of the three files left behind; called at start.
     void RemoveLeftoverCopies();
 
+    // The retention stamp "removetimer" ("Setting.dat", section "information"): read
+    // through a 64-byte buffer ("" when missing) and written as given. User-interface
+    // thread only.
+    CString LoadRemoveTimer();
+    void SaveRemoveTimer(const CString& strStamp);
+
     CArray<CAMERAINFO, CAMERAINFO&> m_arrCamera;
     CArray<CAMERAMODEL, CAMERAMODEL&> m_arrModel;
     SETTINGINFO m_setting;

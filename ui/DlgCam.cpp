@@ -88,10 +88,6 @@ void CQuelmarkDlg::LayoutCameraGrid()
 void CQuelmarkDlg::RestartAllCameras(BOOL bStart)
 {
     const int count = theSetting.m_arrCamera.GetSize();
-    // Every running cell is stopped or restarted below: told first, the threads wind
-    // down side by side, so the cells wait for the slowest camera, not for their sum.
-    for (CDlgCam& cell : m_dlgCam)
-        if (cell.m_wndMonitor.HasThread()) cell.m_wndMonitor.RequestStop();
     // A cell that gets no record must not go on running: stop it before it is emptied.
     bool bHasRecord[CAMERA_CELLS] = {};
     for (int k = 0; k < count; ++k) {
@@ -122,9 +118,7 @@ void CQuelmarkDlg::RestartAllCameras(BOOL bStart)
 
 void CQuelmarkDlg::StopAllMonitors()
 {
-    // All threads are told first, so they wind down side by side rather than one
-    // after the other; then each is stopped and waited for.
-    for (CDlgCam& cell : m_dlgCam) cell.m_wndMonitor.RequestStop();
+    // A stop only asks: the threads wind down side by side, on their own; the
+    // program's shut-down waits for them (CCamMonitor::WaitForCaptureThreads).
     for (int i = CAMERA_CELLS - 1; i >= 0; --i) m_dlgCam[i].m_wndMonitor.Stop();
-    for (CDlgCam& cell : m_dlgCam) cell.m_wndMonitor.JoinThreads();
 }

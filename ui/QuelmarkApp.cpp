@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "monitor/CamMonitor.h"
 #include "platform/core/AppContext.h"
 #include "platform/core/FileUtil.h"
 #include "platform/core/HostAddress.h"
@@ -24,6 +25,9 @@
 CQuelmarkApp theApp;
 
 namespace {
+
+// How long the shut-down waits for capture threads that were told to stop.
+constexpr int kCaptureThreadExitMs = 5000;
 
 CString ExecutablePath()
 {
@@ -88,10 +92,14 @@ BOOL CQuelmarkApp::StartProgram()
         CQuelmarkDlg dlg(pFrame.get());
         m_pMainWnd = &dlg;
         dlg.DoModal();
-        // Every capture thread has ended with the window (its OnDestroy stops them).
         m_pMainWnd = nullptr;
         pFrame->DestroyWindow();
         pFrame.reset();
+        // The window's OnDestroy told every monitor to stop; their capture threads wind
+        // down on their own, each within a fraction of a second. None may reach the
+        // network past this point.
+        if (!CCamMonitor::WaitForCaptureThreads(kCaptureThreadExitMs))
+            fprintf(stderr, "Some camera capture threads had not ended after %d ms.\n", kCaptureThreadExitMs);
     }
     return FALSE;
 }

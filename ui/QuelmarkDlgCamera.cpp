@@ -104,13 +104,12 @@ void CQuelmarkDlg::OnDeleteCamera()
     if (!CellAt(row)) return; // a record beyond the ninth: no cell moves
     // The records behind the deleted one moved up one index; their cells follow, each
     // with its running state, so that no camera runs in two cells and none runs in a
-    // cell without a record. The cells wind down side by side, not one after another.
+    // cell without a record.
     BOOL bRunning[CAMERA_CELLS] = {};
     for (int i = row; i < CAMERA_CELLS; ++i) {
         bRunning[i] = m_dlgCam[i].m_wndMonitor.HasThread();
-        m_dlgCam[i].m_wndMonitor.RequestStop();
+        m_dlgCam[i].m_wndMonitor.Stop();
     }
-    for (int i = row; i < CAMERA_CELLS; ++i) m_dlgCam[i].m_wndMonitor.Stop();
     for (int i = row; i + 1 < CAMERA_CELLS; ++i) {
         CDlgCam& next = m_dlgCam[i + 1];
         m_dlgCam[i].SetTitle(next.m_strTitle);

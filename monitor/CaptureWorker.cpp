@@ -1,0 +1,279 @@
+#include "monitor/CaptureWorker.h"
+
+#include <thread>
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/ocl.hpp>
+
+#include "monitor/FramePipeline.h"
+#include "monitor/Snapshot.h"
+#include "monitor/StreamReader.h"
+#include "monitor/UrlTemplate.h"
+#include "platform/core/DateTime.h"
+#include "store/InterfaceSetting.h"
+
+namespace {
+
+// Capture threads of the whole program. Never destroyed: a thread may end while the
+// program's statics are being torn down.
+struct ThreadCount {
+    std::mutex lock;
+    std::condition_variable ended;
+    int live = 0;
+};
+
+ThreadCount& Threads()
+{
+    static auto* count = new ThreadCount;
+    return *count;
+}
+
+} // namespace
+
+// What the grab loop of one connection cycle keeps between passes.
+struct CCaptureWorker::GrabState {
+    cv::Mat frame;
+    CFramePipeline pipeline;
+    CxImage work{CXIMAGE_FORMAT_JPG}; // the snapshot image, reused
+    DWORD period = 1000;
+    DWORD clock = 0;
+};
+
+CCaptureWorker::CCaptureWorker(std::shared_ptr<CMonitorState> state, bool bPreview)
+    : m_state(std::move(state)), m_bPreview(bPreview),
+      m_uploader(FieldText(m_state->GetCameraInfo().szCameraName))
+{
+    // Every camera has its own capture thread; OpenCV's worker threads on top would
+    // only add hand-offs and spinning for a pass that runs about once a second. The
+    // pipeline works on plain Mats, so OpenCL would only cost its start-up.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cv::setNumThreads(1);
+        cv::ocl::setUseOpenCL(false);
+    });
+}
+
+CCaptureWorker::~CCaptureWorker() = default;
+
+bool CCaptureWorker::Start()
+{
+    {
+        std::lock_guard<std::mutex> l(Threads().lock);
+        ++Threads().live;
+    }
+    ++m_state->m_nServing;
+    ++m_state->m_nAlive;
+    try {
+        std::thread([self = shared_from_this()]() mutable {
+            self->CaptureLoop();
+            self->Ended();
+            self.reset(); // the last holder may be this thread: gone before it counts as ended
+            std::lock_guard<std::mutex> l(Threads().lock);
+            --Threads().live;
+            Threads().ended.notify_all();
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        m_lStop = 1;
+        Ended();
+        std::lock_guard<std::mutex> l(Threads().lock);
+        --Threads().live;
+        Threads().ended.notify_all();
+        return false;
+    }
+}
+
+void CCaptureWorker::RequestStop()
+{
+    {
+        std::lock_guard<std::mutex> l(m_pauseLock);
+        if (m_lStop.exchange(1) == 0) --m_state->m_nServing;
+    }
+    m_pauseWake.notify_all();
+    m_uploader.Abort();
+    std::lock_guard<std::mutex> l(m_state->m_stateLock);
+    m_state->m_nStatus = CAMERASTATUS_NONE;
+}
+
+void CCaptureWorker::Ended()
+{
+    {
+        std::lock_guard<std::mutex> l(m_pauseLock);
+        if (m_lStop.exchange(1) == 0) --m_state->m_nServing;
+    }
+    m_uploader.Abort();
+    m_uploader.Join();
+    --m_state->m_nAlive;
+}
+
+int CCaptureWorker::LiveThreads()
+{
+    std::lock_guard<std::mutex> l(Threads().lock);
+    return Threads().live;
+}
+
+bool CCaptureWorker::WaitForAll(int ms)
+{
+    std::unique_lock<std::mutex> l(Threads().lock);
+    return Threads().ended.wait_for(l, std::chrono::milliseconds(ms), [] { return Threads().live == 0; });
+}
+
+void CCaptureWorker::SetStatus(int nStatus)
+{
+    {
+        std::lock_guard<std::mutex> l(m_state->m_stateLock);
+        if (StopRequested()) return; // Stop has cleared the status for good
+        m_state->m_nStatus = nStatus;
+    }
+    m_state->Repaint();
+}
+
+void CCaptureWorker::Fail(int nStatus)
+{
+    {
+        // Also a picture left from an earlier run: a restart that cannot reach the
+        // camera must not keep showing it as if it were live.
+        std::lock_guard<std::mutex> l(m_state->m_stateLock);
+        if (StopRequested()) return;
+        m_state->m_bStreaming = 0;
+        m_state->m_nStatus = nStatus;
+    }
+    m_state->Repaint();
+}
+
+bool CCaptureWorker::Pause(int ms)
+{
+    std::unique_lock<std::mutex> l(m_pauseLock);
+    return !m_pauseWake.wait_for(l, std::chrono::milliseconds(ms), [this] { return StopRequested(); });
+}
+
+void CCaptureWorker::CaptureLoop()
+{
+    while (!StopRequested()) {
+        CAMERAINFO info = m_state->GetCameraInfo();
+        CStringArray urls;
+        theSetting.GetModelUrls(FieldText(info.szModel), urls);
+        theSetting.LoadFtpInfo();
+        if (urls.IsEmpty()) {
+            Fail(CAMERASTATUS_NO_URL);
+            break;
+        }
+        if (StopRequested()) break; // before the network is reached again
+        if (theSetting.IsFtpEnabled()) m_uploader.Connect(theSetting.GetFtpInfo());
+
+        CStreamReader reader([this] { return StopRequested(); });
+        BOOL bCredentials = FALSE;
+        bool opened = false;
+        for (const CString& tmpl : urls) {
+            if (StopRequested()) break;
+            int oldPort = info.nPort;
+            CString url = ExpandUrlTemplate(tmpl, info, bCredentials);
+            if (info.nPort != oldPort) m_state->SetDefaultPort(info.nPort);
+            if (OpenStream(reader, url)) {
+                opened = true;
+                break;
+            }
+        }
+        if (StopRequested()) break;
+        if (!opened) {
+            Fail(bCredentials ? CAMERASTATUS_AUTH_FAILED : CAMERASTATUS_OPEN_FAILED);
+            if (!Pause(1000)) break;
+            continue;
+        }
+        // A lost stream is not reopened at once: a camera that drops every client
+        // right after the open would otherwise be hammered without a break.
+        if (!GrabLoop(reader, info) || !Pause(1000)) break;
+    }
+}
+
+bool CCaptureWorker::OpenStream(CStreamReader& reader, const CString& url)
+{
+    return reader.Open(url.str());
+}
+
+bool CCaptureWorker::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
+{
+    GrabState g;
+    int n = opened.nFps > 0 ? opened.nFps : 30;
+    if (m_bPreview) {
+        double fps = reader.GetFps();
+        if (fps >= 1.0 && fps < n) n = static_cast<int>(fps);
+    }
+    g.pipeline.Reset(n, ProcessingSize(opened.nResolution));
+    g.period = SnapshotPeriod(opened.nImagesPerSec);
+    g.clock = GetTickCount();
+
+    for (;;) {
+        if (StopRequested()) return false;
+
+        // Only the batch's last frame is used: decode them all, convert the last to BGR.
+        bool got = true;
+        for (int i = 0; i < n && got; ++i) {
+            got = reader.Grab();
+            if (StopRequested()) return false;
+        }
+        if (!got || !reader.Retrieve(g.frame) || g.frame.empty()) {
+            Fail(CAMERASTATUS_GRAB_FAILED);
+            return true;
+        }
+        {
+            std::lock_guard<std::mutex> l(m_state->m_stateLock);
+            if (StopRequested()) return false;
+            m_state->m_bStreaming = 1;
+        }
+
+        CAMERAINFO info = m_state->GetCameraInfo();
+        int s = m_bPreview ? m_state->m_nPreviewSensitivity.load() : info.nSensitivity;
+        if (!g.pipeline.Process(g.frame, s)) continue; // reference only
+
+        // The snapshot keeps the frame without outlines: it is copied into the snapshot
+        // image before they are drawn, which spares a copy of the whole frame.
+        DWORD now = GetTickCount();
+        bool due = !m_bPreview && IsSnapshotDue(now, g.clock, g.period);
+        bool taken = false;
+        if (due && (info.nSaveMode != 0 || g.pipeline.HasMotion())) {
+            const cv::Mat& clean = g.pipeline.Frame();
+            try {
+                taken = g.work.CreateFromArray(clean.data, DWORD(clean.cols), DWORD(clean.rows), 24,
+                                               DWORD(clean.step), true);
+            } catch (...) {
+            }
+        }
+        g.pipeline.DrawOutlines();
+
+        // The snapshot works on the thread's own image and file, so painting need not
+        // wait for its encoding, and the upload runs on the uploader's thread.
+        if (HandOver(g) && due) {
+            if (taken) SaveSnapshot(g, info);
+            g.clock = now;
+        }
+
+        if (!Pause(40)) return false;
+        m_state->Repaint();
+    }
+}
+
+bool CCaptureWorker::HandOver(GrabState& g)
+{
+    const cv::Mat& shown = g.pipeline.Frame();
+    CSingleLock lock(&m_state->m_mutex, TRUE);
+    if (StopRequested()) return false;
+    return m_state->m_imgDisplay.CreateFromArray(shown.data, DWORD(shown.cols), DWORD(shown.rows), 24,
+                                                 DWORD(shown.step), true);
+}
+
+void CCaptureWorker::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
+{
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    CString name = MakeSnapshotFileName(info.nCameraNo, FieldText(info.szCameraName), st);
+    CString folder = FieldText(info.szImageFolder);
+    // Without a folder the path would point at the file system's root.
+    if (name.IsEmpty() || folder.IsEmpty()) return;
+    CString path = JoinPath(folder, name);
+    try {
+        if (g.work.Save(path, CXIMAGE_FORMAT_JPG) && theSetting.IsFtpEnabled()) m_uploader.UploadFile(path, name);
+    } catch (...) {
+        // A failed snapshot is dropped; the camera keeps streaming.
+    }
+}

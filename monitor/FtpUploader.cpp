@@ -1,0 +1,184 @@
+#include "monitor/FtpUploader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/AppContext.h"
+
+namespace {
+
+// A server that keeps failing would otherwise write a line for every snapshot.
+constexpr auto kReportEvery = std::chrono::seconds(10);
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+
+} // namespace
+
+CFtpUploader::CFtpUploader(const CString& strCamera) : m_strCamera(strCamera)
+{
+    m_session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 3000);
+}
+
+CFtpUploader::~CFtpUploader()
+{
+    Abort();
+    Join();
+}
+
+void CFtpUploader::Connect(const FTPINFO& ftp)
+{
+    Job job;
+    job.bConnect = true;
+    job.ftp = ftp;
+    Queue(std::move(job));
+}
+
+void CFtpUploader::UploadFile(const CString& strPath, const CString& strFileName)
+{
+    Job job;
+    job.strPath = strPath;
+    job.strFileName = strFileName;
+    Queue(std::move(job));
+}
+
+void CFtpUploader::Queue(Job job)
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_bAbort) return;
+    if (!job.bConnect && m_nWaitingUploads >= kQueueLimit) {
+        for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
+            if (it->bConnect) continue;
+            m_jobs.erase(it);
+            --m_nWaitingUploads;
+            NoteDropped(1, "the FTP server is not keeping up");
+            break;
+        }
+    }
+    if (!job.bConnect) ++m_nWaitingUploads;
+    m_jobs.push_back(std::move(job));
+    if (!m_thread.joinable()) {
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            NoteDropped(int(m_nWaitingUploads), "no thread could be started for it");
+            m_jobs.clear();
+            m_nWaitingUploads = 0;
+            return;
+        }
+    }
+    m_wake.notify_one();
+}
+
+void CFtpUploader::Abort()
+{
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_bAbort) return;
+        m_bAbort = true;
+        if (m_nWaitingUploads) NoteDropped(int(m_nWaitingUploads), "the camera was stopped");
+        m_jobs.clear();
+        m_nWaitingUploads = 0;
+    }
+    m_wake.notify_one();
+    m_session.Abort();
+}
+
+void CFtpUploader::Join()
+{
+    if (m_thread.joinable()) m_thread.join();
+    CloseFtp();
+}
+
+// Called under m_lock.
+void CFtpUploader::NoteDropped(int n, const char* why)
+{
+    m_nDropped += n;
+    m_nUnreported += n;
+    auto now = std::chrono::steady_clock::now();
+    if (m_lastReport != std::chrono::steady_clock::time_point{} && now - m_lastReport < kReportEvery) return;
+    fprintf(stderr, "Camera %s: %d snapshot upload(s) dropped: %s; the files stay in the image folder.\n",
+            m_strCamera.GetString(), m_nUnreported, why);
+    m_nUnreported = 0;
+    m_lastReport = now;
+}
+
+void CFtpUploader::Run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> l(m_lock);
+            m_wake.wait(l, [this] { return m_bAbort || !m_jobs.empty(); });
+            if (m_bAbort) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            if (!job.bConnect) --m_nWaitingUploads;
+        }
+        if (job.bConnect) {
+            DoConnect(job.ftp);
+            continue;
+        }
+        try {
+            DoUpload(job.strPath, job.strFileName);
+        } catch (...) {
+            // The upload is given up; the connection stays for the next snapshot.
+        }
+    }
+}
+
+void CFtpUploader::DoConnect(const FTPINFO& ftp)
+{
+    CloseFtp();
+    try {
+        CString server = platform::ResolveHost(ftp.strServer);
+        auto port = static_cast<INTERNET_PORT>(atoi(ftp.strPort) & 0xFFFF);
+        m_pFtpConnection.reset(m_session.GetFtpConnection(server, ftp.strUser, ftp.strPassword, port, FALSE));
+        CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
+        if (!m_pFtpConnection->SetCurrentDirectory(folder)) CloseFtp();
+    } catch (...) {
+        CloseFtp();
+    }
+}
+
+void CFtpUploader::CloseFtp()
+{
+    if (!m_pFtpConnection) return;
+    m_pFtpConnection->Close();
+    m_pFtpConnection.reset();
+}
+
+void CFtpUploader::DoUpload(const CString& strPath, const CString& strFileName)
+{
+    if (!m_pFtpConnection) return;
+    std::unique_ptr<CInternetFile> remote(
+        m_pFtpConnection->OpenFile(strFileName, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 1));
+    std::unique_ptr<FILE, FileCloser> local(fopen(strPath, "rb"));
+    if (!local) {
+        try {
+            remote->Close();
+        } catch (...) {
+        }
+        remote.reset();
+        CloseFtp();
+        return;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(strPath.str(), ec);
+    DWORD length = ec ? 0 : DWORD(size);
+
+    char buffer[10240];
+    size_t count = sizeof buffer;
+    DWORD total = 0;
+    while (count != 0 && total < length) {
+        count = fread(buffer, 1, sizeof buffer, local.get());
+        if (ferror(local.get())) return; // the remote file is abandoned, not completed
+        remote->Write(buffer, UINT(count));
+        total += DWORD(count);
+    }
+    local.reset();
+    remote->Close();
+    ++m_nUploaded;
+}

@@ -1,0 +1,80 @@
+// Sends a capture worker's snapshots to the FTP server on a thread of its own, so a
+// slow or stalled server never holds up the live picture or the local snapshots.
+// One connection, made anew when a connection cycle asks for it; the saved files go
+// up one after the other in the order they were saved. When the server cannot keep
+// up, the oldest waiting upload is dropped (the file stays in the image folder) and a
+// line on the standard error says so.
+//
+// Threads: Connect and UploadFile are queued by the capture thread; Abort may come
+// from any thread and never waits; Join is for the capture thread as it ends.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/CString.h"
+#include "platform/media/InternetSession.h"
+#include "store/InterfaceSetting.h"
+
+class CFtpUploader {
+public:
+    // Uploads waiting beyond this many are dropped, oldest first.
+    static constexpr size_t kQueueLimit = 4;
+
+    // strCamera names the camera in the log lines.
+    explicit CFtpUploader(const CString& strCamera);
+    ~CFtpUploader(); // aborts and joins
+    CFtpUploader(const CFtpUploader&) = delete;
+    CFtpUploader& operator=(const CFtpUploader&) = delete;
+
+    // Closes the connection held and connects with these settings (resolving the
+    // server, logging in, changing to the folder). Failures leave no connection.
+    void Connect(const FTPINFO& ftp);
+    // Sends a saved file under the given name, over the connection held then (none:
+    // nothing is sent).
+    void UploadFile(const CString& strPath, const CString& strFileName);
+
+    // Ends a transfer in progress at once and drops what waits; for good.
+    void Abort();
+    void Join();
+
+    int GetDroppedUploads() const { return m_nDropped.load(); }
+    int GetUploaded() const { return m_nUploaded.load(); }
+
+private:
+    struct Job {
+        bool bConnect = false;
+        FTPINFO ftp;
+        CString strPath;
+        CString strFileName;
+    };
+
+    void Queue(Job job);
+    void Run();
+    void DoConnect(const FTPINFO& ftp);
+    void DoUpload(const CString& strPath, const CString& strFileName);
+    void CloseFtp();
+    void NoteDropped(int n, const char* why);
+
+    CString m_strCamera;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    size_t m_nWaitingUploads = 0;
+    bool m_bAbort = false;
+    std::thread m_thread;
+
+    // The uploader thread's own; Abort reaches the session from any thread.
+    CInternetSession m_session;
+    std::unique_ptr<CFtpConnection> m_pFtpConnection;
+
+    std::atomic<int> m_nDropped{0};
+    std::atomic<int> m_nUploaded{0};
+    int m_nUnreported = 0; // drops not yet in a log line (under m_lock)
+    std::chrono::steady_clock::time_point m_lastReport{};
+};
