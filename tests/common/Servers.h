@@ -17,7 +17,8 @@
 // testservers::UnusedLocalPort() gives a closed port.
 //
 // RTSP paths: moving720, moving1080 (a bouncing ball), still720, still1080
-// (colour bars), secure720, secure1080 (the ball, only with the credentials).
+// (colour bars), secure720, secure1080 (the ball, only with the credentials),
+// faint720 (a dark grey ball), cam1 ... cam9 (the ball at 640x360).
 #pragma once
 
 #include <arpa/inet.h>

@@ -78,7 +78,8 @@ protected:
     }
     void TearDown() override
     {
-        m_monitors.clear(); // joins every capture thread
+        m_monitors.clear(); // only asks the capture threads to stop
+        EXPECT_TRUE(CCamMonitor::WaitForCaptureThreads(10000));
         platform::SetWarningPresenter(nullptr);
     }
 

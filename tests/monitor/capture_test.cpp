@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "monitor/StreamReader.h"
 #include "tests/common/Servers.h"
@@ -222,8 +223,11 @@ TEST_F(CaptureTest, SnapshotsAreScaledToFullHdAndUploadedByteForByte)
     FtpTestServer ftp;
     ASSERT_TRUE(ftp.ok()) << ftp.error();
     fs::create_directories(ftp.root() / "up");
-    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
-                           FtpTestServer::kPassword, "/up", 1);
+    auto useFtp = [&](int transfer) {
+        theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                               FtpTestServer::kPassword, "/up", transfer);
+    };
+    useFtp(1);
     SetModels({Path("still720")});
     CAMERAINFO info = StreamRecord();
     info.nSaveMode = 1;
@@ -231,18 +235,19 @@ TEST_F(CaptureTest, SnapshotsAreScaledToFullHdAndUploadedByteForByte)
     CCamMonitor& m = NewMonitor(info);
     m.Start();
     ASSERT_TRUE(WaitFor([&] { return JpegFiles(ftp.root() / "up").size() >= 2; }));
+    // No further uploads: the ones on their way arrive whole (a stop would abort them).
+    useFtp(0);
+    auto sameBytes = [&] {
+        for (auto& r : JpegFiles(ftp.root() / "up"))
+            if (ReadFile(r) != ReadFile(m_images / r.filename())) return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitFor(sameBytes, 10000));
     m.Stop();
-    m_monitors.clear(); // the thread has ended: every upload is complete
 
     auto remote = JpegFiles(ftp.root() / "up");
     ASSERT_GE(remote.size(), 2u);
-    for (auto& r : remote) {
-        fs::path local = m_images / r.filename();
-        ASSERT_TRUE(fs::exists(local)) << r;
-        std::string bytes = ReadFile(local);
-        EXPECT_EQ(ReadFile(r), bytes) << r;
-        EXPECT_EQ(JpegSize(bytes), std::make_pair(1920, 1080));
-    }
+    for (auto& r : remote) EXPECT_EQ(JpegSize(ReadFile(r)), std::make_pair(1920, 1080)) << r;
 }
 
 TEST_F(CaptureTest, MissingFtpFolderStillSavesLocally)
@@ -258,6 +263,7 @@ TEST_F(CaptureTest, MissingFtpFolderStillSavesLocally)
     m.Start();
     ASSERT_TRUE(WaitFor([&] { return JpegFiles(m_images).size() >= 2; }));
     m_monitors.clear();
+    ASSERT_TRUE(CCamMonitor::WaitForCaptureThreads(10000));
     std::error_code ec;
     size_t uploaded = 0;
     for (auto it = fs::recursive_directory_iterator(ftp.root(), ec); !ec && it != fs::end(it); ++it)
@@ -273,22 +279,103 @@ TEST_F(CaptureTest, StopWhileOpeningReturnsAndRestartNeverOverlapsThreads)
     m.Start();
     ASSERT_TRUE(WaitFor([&] { return m.GetRunningThreads() == 1; }));
 
-    // Stop gives up waiting for the blocked open; the thread lingers and ends on its own.
+    // Stop does not wait for the blocked open; the thread winds down on its own.
     m.Stop();
     EXPECT_FALSE(m.HasThread());
+    EXPECT_EQ(m.GetRunningThreads(), 0);
     EXPECT_EQ(m.GetStatusText(), CString(""));
-    EXPECT_TRUE(WaitFor([&] { return m.GetRunningThreads() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return m.GetAliveThreads() == 0; }));
 
-    // A restart while connecting ends the old thread before the new one starts.
+    // A restart while connecting tells the old thread to stop before the new one
+    // starts: only one ever serves the monitor.
     m.Start();
     ASSERT_TRUE(WaitFor([&] { return m.GetRunningThreads() == 1; }));
     for (int i = 0; i < 3; ++i) {
         m.Restart(1);
-        EXPECT_LE(m.GetRunningThreads(), 1);
+        EXPECT_EQ(m.GetRunningThreads(), 1);
         EXPECT_TRUE(m.HasThread());
     }
     m.Restart(0);
     EXPECT_FALSE(m.HasThread());
+    EXPECT_EQ(m.GetRunningThreads(), 0);
+    EXPECT_TRUE(WaitFor([&] { return m.GetAliveThreads() == 0; }));
+}
+
+// A wall of nine cameras, one on each mount; the ninth camera's server is frozen
+// (its process stopped) from the start and answers nothing.
+TEST_F(CaptureTest, NineCamerasStartTogetherAndAFrozenOneHoldsUpNoOther)
+{
+    RtspTestServer frozen;
+    ASSERT_TRUE(frozen.ok()) << frozen.error();
+    frozen.freeze();
+    std::vector<CCamMonitor*> wall;
+    for (int i = 1; i <= 9; ++i) {
+        std::string name = "Cam " + std::to_string(i);
+        CAMERAMODEL model{};
+        StoreFieldText(model.szModel, name.c_str());
+        StoreFieldText(model.szUrl, Path("cam" + std::to_string(i)).c_str());
+        theSetting.AddModel(model);
+        CAMERAINFO info = StreamRecord(name.c_str());
+        StoreFieldText(info.szModel, name.c_str());
+        info.nCameraNo = i - 1;
+        if (i == 9) info.nPort = frozen.port();
+        wall.push_back(&NewMonitor(info, false, CRect(0, 0, 100, 80)));
+    }
+    for (CCamMonitor* m : wall) m->Start();
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; i < 8; ++i)
+            if (!wall[size_t(i)]->IsStreaming()) return false;
+        return true;
+    })) << "the eight live cameras stream while the ninth waits";
+    EXPECT_FALSE(wall[8]->IsStreaming());
+
+    frozen.thaw();
+    EXPECT_TRUE(WaitFor([&] { return wall[8]->IsStreaming() != 0; })) << "and the ninth follows once it answers";
+}
+
+// With the camera's server or the FTP server frozen, nothing the window does waits
+// for the capture thread, and the threads still end soon after they are told.
+TEST_F(CaptureTest, StopRestartAndDestructionReturnPromptlyWithAFrozenServer)
+{
+    using Clock = std::chrono::steady_clock;
+    for (bool frozenFtp : {false, true}) {
+        auto own = std::make_unique<RtspTestServer>();
+        FtpTestServer ftp;
+        ASSERT_TRUE(own->ok() && ftp.ok()) << own->error() << ftp.error();
+        theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                               FtpTestServer::kPassword, "/", 1);
+        SetModels({"rtsp://{%ip}:" + std::to_string(own->port()) + "/moving720"});
+        CAMERAINFO info = StreamRecord();
+        info.nSaveMode = 1;
+        CCamMonitor& m = NewMonitor(info);
+        m.Start();
+        ASSERT_TRUE(WaitFor([&] { return JpegFiles(ftp.root()).size() >= 1; })) << frozenFtp;
+        if (frozenFtp) {
+            ftp.freeze();
+            size_t saved = JpegFiles(m_images).size();
+            EXPECT_TRUE(WaitFor([&] { return JpegFiles(m_images).size() >= saved + 3; }));
+        } else {
+            own->freeze();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a read is waiting
+        }
+
+        // Generous bounds: they catch a wait for the thread, not a slow machine.
+        auto took = [](const std::function<void()>& fn) {
+            auto t0 = Clock::now();
+            fn();
+            return Clock::now() - t0;
+        };
+        const auto bound = std::chrono::milliseconds(1000);
+        EXPECT_LT(took([&] { m.Restart(1); }), bound) << frozenFtp;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_LT(took([&] { m.Stop(); }), bound) << frozenFtp;
+        m.Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_LT(took([&] { m_monitors.clear(); }), bound) << frozenFtp;
+        EXPECT_TRUE(CCamMonitor::WaitForCaptureThreads(5000)) << frozenFtp;
+        own->thaw();
+        ftp.thaw();
+    }
 }
 
 TEST_F(CaptureTest, RestartWithZeroOnANeverStartedMonitorDoesNothing)

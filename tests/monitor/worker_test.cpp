@@ -1,0 +1,314 @@
+// The capture worker on its own, without any window or QApplication, against real
+// RTSP and FTP servers: what a pass shows and saves, the preview's rules, the pause
+// after a lost stream, and FTP uploads that never hold up the camera.
+#include "monitor/CaptureWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "monitor/UrlTemplate.h"
+#include "platform/core/AppContext.h"
+#include "store/InterfaceSetting.h"
+#include "tests/common/Servers.h"
+#include "tests/common/TempDir.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& pred, int limitMs = 30000)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (!pred()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+size_t CountJpegs(const fs::path& folder)
+{
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".jpg") ++n;
+    return n;
+}
+
+// Pure blue, as the outlines are drawn, in a bottom-up 24-bit picture.
+bool HasOutline(const CxImage& img)
+{
+    const BYTE* bits = img.GetBits();
+    if (!bits) return false;
+    for (DWORD y = 0; y < img.GetHeight(); ++y) {
+        const BYTE* row = bits + size_t(y) * img.GetEffWidth();
+        for (DWORD x = 0; x < img.GetWidth(); ++x)
+            if (row[3 * x] == 255 && row[3 * x + 1] == 0 && row[3 * x + 2] == 0) return true;
+    }
+    return false;
+}
+
+// Strongly blue pixels of a decoded JPEG: what an outline leaves after compression.
+int BluePixels(const cv::Mat& bgr)
+{
+    int n = 0;
+    for (int y = 0; y < bgr.rows; ++y)
+        for (int x = 0; x < bgr.cols; ++x) {
+            const cv::Vec3b& p = bgr.at<cv::Vec3b>(y, x);
+            if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++n;
+        }
+    return n;
+}
+
+// One camera: the state a window would hold, a worker, and the passes it showed.
+struct Camera {
+    std::shared_ptr<CMonitorState> state = std::make_shared<CMonitorState>();
+    std::shared_ptr<CCaptureWorker> worker;
+    std::shared_ptr<std::atomic<int>> repaints = std::make_shared<std::atomic<int>>(0);
+
+    Camera(const CAMERAINFO& info, bool preview)
+    {
+        state->SetCameraInfo(info);
+        auto count = repaints;
+        state->SetRepaint([count] { ++*count; });
+        worker = std::make_shared<CCaptureWorker>(state, preview);
+    }
+    ~Camera() { worker->RequestStop(); }
+    void Start() { ASSERT_TRUE(worker->Start()); }
+    bool Streaming() const { return state->m_bStreaming.load() != 0; }
+    // Looks at the shown picture after each of the next passes; true when any had outlines.
+    bool OutlinesIn(int passes)
+    {
+        bool seen = false;
+        for (int i = 0; i < passes; ++i) {
+            int before = repaints->load();
+            if (!WaitUntil([&] { return repaints->load() > before; })) return seen;
+            CSingleLock lock(&state->m_mutex, TRUE);
+            seen = seen || HasOutline(state->m_imgDisplay);
+        }
+        return seen;
+    }
+};
+
+class WorkerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Inside the private namespace (see AnUnreachableCameraDoesNotHoldUpTheOthers):
+        // the loopback up, and 192.0.2.0/24 routed into it, where nothing answers and
+        // the packets are dropped.
+        if (std::getenv("NORVANTA_IN_PRIVATE_NET"))
+            s_netReady = std::system("ip link set lo up && ip route add 192.0.2.0/24 dev lo") == 0;
+        s_rtsp = new RtspTestServer();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_rtsp;
+        s_rtsp = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_rtsp->ok()) << s_rtsp->error();
+        platform::SetAppDir(m_app.dir().c_str());
+        platform::SetHostResolver(nullptr);
+        fs::create_directories(m_images);
+        FILE* f = fopen((m_app.dir() + "Camera2.dat").c_str(), "wb");
+        if (f) fclose(f);
+        theSetting.LoadModelList();
+        theSetting.SaveFtpInfo("", "", "", "", "", 0);
+    }
+    void TearDown() override
+    {
+        m_cameras.clear();
+        // Every stop reaches its thread within a fraction of a second.
+        EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
+    }
+
+    // A camera of model name on the path of the shared test server.
+    Camera& Add(const char* name, const std::string& path, bool preview = false,
+                std::function<void(CAMERAINFO&)> edit = nullptr)
+    {
+        CAMERAMODEL model{};
+        StoreFieldText(model.szModel, name);
+        StoreFieldText(model.szUrl, ("rtsp://{%ip}:{%port}/" + path).c_str());
+        theSetting.AddModel(model);
+        CAMERAINFO info{};
+        info.nCameraNo = 0;
+        info.nFps = 5;
+        info.nImagesPerSec = 10;
+        info.nSaveMode = 1;
+        info.nSensitivity = 40;
+        info.nPort = s_rtsp->port();
+        StoreFieldText(info.szModel, name);
+        StoreFieldText(info.szCameraName, name);
+        StoreFieldText(info.szHost, "127.0.0.1");
+        StoreFieldText(info.szImageFolder, m_images.string().c_str());
+        if (edit) edit(info);
+        m_cameras.push_back(std::make_unique<Camera>(info, preview));
+        return *m_cameras.back();
+    }
+
+    void UseFtp(const FtpTestServer& ftp, int transfer)
+    {
+        theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                               FtpTestServer::kPassword, "/", transfer);
+    }
+
+    TempDir m_app;
+    fs::path m_images = m_app.path() / "images";
+    std::vector<std::unique_ptr<Camera>> m_cameras;
+    static RtspTestServer* s_rtsp;
+    static bool s_netReady;
+};
+RtspTestServer* WorkerTest::s_rtsp = nullptr;
+bool WorkerTest::s_netReady = false;
+
+TEST_F(WorkerTest, TheSnapshotIsTheFrameWithoutItsOutlines)
+{
+    Camera& cam = Add("Ball", "moving720");
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); }));
+    ASSERT_TRUE(cam.OutlinesIn(20)) << "the shown picture has the outlines";
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= 3; }));
+    cam.worker->RequestStop();
+    ASSERT_TRUE(CCaptureWorker::WaitForAll(10000));
+
+    for (auto& e : fs::directory_iterator(m_images)) {
+        cv::Mat saved = cv::imread(e.path().string(), cv::IMREAD_COLOR);
+        ASSERT_FALSE(saved.empty()) << e.path();
+        EXPECT_EQ(BluePixels(saved), 0) << e.path();
+    }
+}
+
+// A dark grey ball: its change passes the threshold of sensitivity 1, not of 100.
+TEST_F(WorkerTest, PreviewSensitivityAppliesFromTheNextPassAndOnlyInPreview)
+{
+    Camera& preview = Add("Preview", "faint720", true);
+    Camera& normal = Add("Normal", "faint720", false, [](CAMERAINFO& i) { i.nSensitivity = 100; });
+    preview.state->m_nPreviewSensitivity = 100;
+    normal.state->m_nPreviewSensitivity = 1;
+    preview.Start();
+    normal.Start();
+    ASSERT_TRUE(WaitUntil([&] { return preview.Streaming() && normal.Streaming(); }));
+    EXPECT_FALSE(preview.OutlinesIn(6));
+
+    preview.state->m_nPreviewSensitivity = 1;
+    EXPECT_TRUE(preview.OutlinesIn(10));
+    EXPECT_FALSE(normal.OutlinesIn(6)) << "outside preview the record's sensitivity counts";
+}
+
+// At 60 frames a pass a 30 fps stream gives a pass every two seconds; the preview
+// caps the batch at the rate the stream reports and passes about every second.
+TEST_F(WorkerTest, PreviewCapsTheFramesOfAPassAtTheStreamsRate)
+{
+    auto sixty = [](CAMERAINFO& i) { i.nFps = 60; };
+    Camera& preview = Add("Preview", "moving720", true, sixty);
+    Camera& normal = Add("Normal", "moving720", false, sixty);
+    preview.Start();
+    normal.Start();
+    ASSERT_TRUE(WaitUntil([&] { return preview.Streaming() && normal.Streaming(); }));
+    int p0 = *preview.repaints, n0 = *normal.repaints;
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    int p = *preview.repaints - p0, n = *normal.repaints - n0;
+    EXPECT_GE(p, 4);
+    EXPECT_GE(p * 2, n * 3) << "preview " << p << " passes, normal " << n;
+}
+
+TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
+{
+    RtspTestServer own;
+    ASSERT_TRUE(own.ok()) << own.error();
+    Camera& cam = Add("Lost", "moving720", false, [&](CAMERAINFO& i) { i.nPort = own.port(); });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); }));
+    own.stop();
+    ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_GRAB_FAILED; }));
+    auto lost = Clock::now();
+    // The reopen finds nothing listening and fails at once: only the pause comes between.
+    ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
+    EXPECT_GE(Clock::now() - lost, std::chrono::milliseconds(900));
+}
+
+// The server freezes mid-stream: the picture and the local snapshots go on, the
+// uploads that cannot go are dropped, and a stop still ends everything at once.
+TEST_F(WorkerTest, AFrozenFtpServerHoldsUpNeitherThePictureNorTheSnapshots)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    UseFtp(ftp, 1);
+    Camera& cam = Add("Upload", "still720");
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 2; }));
+
+    ftp.freeze();
+    size_t saved = CountJpegs(m_images);
+    int passes = *cam.repaints;
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= saved + 10 && *cam.repaints >= passes + 10; }));
+    EXPECT_TRUE(WaitUntil([&] { return cam.worker->GetDroppedUploads() > 0; }));
+
+    cam.worker->RequestStop();
+    EXPECT_TRUE(CCaptureWorker::WaitForAll(5000)) << "the stop aborts the stalled transfer";
+    ftp.thaw();
+}
+
+TEST_F(WorkerTest, TheFtpFlagIsReadForEachSnapshot)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    UseFtp(ftp, 1);
+    Camera& cam = Add("Flag", "still720");
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 2; }));
+
+    UseFtp(ftp, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // uploads queued before settle
+    size_t sent = CountJpegs(ftp.root());
+    size_t saved = CountJpegs(m_images);
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= saved + 5; }));
+    EXPECT_EQ(CountJpegs(ftp.root()), sent);
+
+    // Back on: the connection of the cycle is still held and takes the next snapshot.
+    UseFtp(ftp, 1);
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) > sent; }));
+}
+
+// Inside a network namespace of its own, where packets to 192.0.2.2 are dropped: a
+// camera there waits in its open while a camera on the loopback streams.
+TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
+{
+    if (!std::getenv("NORVANTA_IN_PRIVATE_NET")) {
+        if (std::system("unshare --net true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "cannot create a private network namespace (unshare --net refused)";
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string cmd = "NORVANTA_IN_PRIVATE_NET=1 unshare --net " + self +
+                          " --gtest_filter=WorkerTest.AnUnreachableCameraDoesNotHoldUpTheOthers >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << "run alone: NORVANTA_IN_PRIVATE_NET=1 unshare --net " << self;
+        return;
+    }
+    ASSERT_TRUE(s_netReady) << "ip could not set up the private loopback";
+    Camera& lost = Add("Lost", "moving720", false, [](CAMERAINFO& i) {
+        StoreFieldText(i.szHost, "192.0.2.2");
+        i.nPort = 554;
+    });
+    lost.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Camera& near = Add("Near", "moving720");
+    near.Start();
+    EXPECT_TRUE(WaitUntil([&] { return near.Streaming(); }, 15000));
+    EXPECT_FALSE(lost.Streaming());
+}
+
+} // namespace
