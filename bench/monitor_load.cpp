@@ -2,12 +2,19 @@
 // and prints the process's CPU time, its memory and each monitor's pass rate.
 //
 //   bench_monitor_load --port P [--path moving1080] [--count 1] [--seconds 20]
-//                      [--resolution 1] [--sample 10]
+//                      [--resolution 1] [--sample 10] [--ftp-port F] [--exit-on-line 1]
 //
 // Every monitor saves a snapshot at every pass (the snapshots are counted as passes
-// and removed as they come).
+// and removed as they come), and with --ftp-port uploads it to the test FTP server
+// there. It prints the time until every monitor streams and the passes of each
+// sample. With --exit-on-line 1 it then prints READY, waits for a line on its input
+// (the caller freezes the servers meanwhile) and times the program's exit: every
+// monitor destroyed and every capture thread ended.
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <iostream>
+#include <thread>
 
 #include <chrono>
 #include <cstdio>
@@ -82,7 +89,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    int port = 0, count = 1, resolution = 1;
+    int port = 0, count = 1, resolution = 1, ftpPort = 0, exitOnLine = 0;
     double seconds = 20, sample = 10;
     std::string path = "moving1080";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -93,6 +100,8 @@ int main(int argc, char** argv)
         else if (k == "--resolution") resolution = std::atoi(v.c_str());
         else if (k == "--sample") sample = std::atof(v.c_str());
         else if (k == "--path") path = v;
+        else if (k == "--ftp-port") ftpPort = std::atoi(v.c_str());
+        else if (k == "--exit-on-line") exitOnLine = std::atoi(v.c_str());
     }
     if (port <= 0 || count < 1 || count > 9) {
         fprintf(stderr, "usage: %s --port P [--path P] [--count 1..9] [--seconds S] [--resolution R]\n", argv[0]);
@@ -107,6 +116,8 @@ int main(int argc, char** argv)
     StoreFieldText(model.szModel, "bench");
     StoreFieldText(model.szUrl, ("rtsp://{%ip}:{%port}/" + path).c_str());
     theSetting.AddModel(model);
+    if (ftpPort > 0)
+        theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftpPort).c_str(), "camera", "upload", "/", 1);
 
     CWnd grid;
     grid.Create(nullptr, "bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 3 * 320, 3 * 240), nullptr, 0);
@@ -139,21 +150,52 @@ int main(int argc, char** argv)
     double cpu0 = CpuSeconds();
     auto wall0 = std::chrono::steady_clock::now();
     for (auto& m : monitors) m->Start();
+    // Until every monitor streams, looked at every 20 ms.
+    double allStreaming = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (auto& m : monitors)
+            if (!m->IsStreaming()) return;
+        allStreaming = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        watch.stop();
+    });
+    watch.start(20);
     std::vector<long> passes(size_t(count), 0);
     std::vector<double> rss;
+    std::vector<double> sampleRates;
     double done = 0;
     while (done < seconds) {
         double step = std::min(sample, seconds - done);
         RunEvents(step);
         done += step;
-        for (int i = 0; i < count; ++i) passes[size_t(i)] += Harvest(folders[size_t(i)]);
+        long inSample = 0;
+        for (int i = 0; i < count; ++i) {
+            int n = Harvest(folders[size_t(i)]);
+            passes[size_t(i)] += n;
+            inSample += n;
+        }
+        sampleRates.push_back(double(inSample) / step);
         rss.push_back(RssMb());
     }
     double cpu = CpuSeconds() - cpu0;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     int streaming = 0;
     for (auto& m : monitors) streaming += m->IsStreaming() ? 1 : 0;
+    double exitSeconds = -1;
+    if (exitOnLine) {
+        for (int i = 0; i < 300 && allStreaming < 0; ++i) RunEvents(0.1);
+        printf("READY\n");
+        fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+        RunEvents(1.0); // every read now waits on the frozen server
+        auto t0 = std::chrono::steady_clock::now();
+        monitors.clear();
+        bool ended = CCamMonitor::WaitForCaptureThreads(60000);
+        exitSeconds = ended ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : 60;
+    }
     monitors.clear();
+    CCamMonitor::WaitForCaptureThreads(60000);
     for (int i = 0; i < count; ++i) passes[size_t(i)] += Harvest(folders[size_t(i)]);
 
     printf("monitors %d streaming %d wall_s %.1f cpu_s %.2f cores %.3f peak_rss_mb %.1f\n", count, streaming,
@@ -162,7 +204,10 @@ int main(int argc, char** argv)
     for (long p : passes) printf(" %.2f", double(p) / wall);
     printf("\nrss_mb");
     for (double r : rss) printf(" %.1f", r);
-    printf("\n");
+    printf("\nsample_passes_per_s");
+    for (double r : sampleRates) printf(" %.2f", r);
+    printf("\nall_streaming_s %.2f\n", allStreaming);
+    if (exitOnLine) printf("exit_s %.2f\n", exitSeconds);
     fs::remove_all(dir);
     return streaming == count ? 0 : 1;
 }

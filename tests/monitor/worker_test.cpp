@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
+#include <jpeglib.h>
 
 #include "monitor/UrlTemplate.h"
 #include "platform/core/AppContext.h"
@@ -61,15 +61,33 @@ bool HasOutline(const CxImage& img)
     return false;
 }
 
-// Strongly blue pixels of a decoded JPEG: what an outline leaves after compression.
-int BluePixels(const cv::Mat& bgr)
+// Strongly blue pixels of a JPEG file (what an outline leaves after compression);
+// -1 when it does not decode.
+int BluePixels(const fs::path& file)
 {
-    int n = 0;
-    for (int y = 0; y < bgr.rows; ++y)
-        for (int x = 0; x < bgr.cols; ++x) {
-            const cv::Vec3b& p = bgr.at<cv::Vec3b>(y, x);
-            if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++n;
+    FILE* f = fopen(file.c_str(), "rb");
+    if (!f) return -1;
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f);
+    int n = -1;
+    if (jpeg_read_header(&d, TRUE) == JPEG_HEADER_OK) {
+        d.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&d);
+        std::vector<JSAMPLE> row(size_t(d.output_width) * 3);
+        n = 0;
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW rows[] = {row.data()};
+            jpeg_read_scanlines(&d, rows, 1);
+            for (size_t x = 0; x < d.output_width; ++x)
+                if (row[3 * x + 2] > 150 && row[3 * x + 1] < 90 && row[3 * x] < 90) ++n;
         }
+        jpeg_finish_decompress(&d);
+    }
+    jpeg_destroy_decompress(&d);
+    fclose(f);
     return n;
 }
 
@@ -186,11 +204,7 @@ TEST_F(WorkerTest, TheSnapshotIsTheFrameWithoutItsOutlines)
     cam.worker->RequestStop();
     ASSERT_TRUE(CCaptureWorker::WaitForAll(10000));
 
-    for (auto& e : fs::directory_iterator(m_images)) {
-        cv::Mat saved = cv::imread(e.path().string(), cv::IMREAD_COLOR);
-        ASSERT_FALSE(saved.empty()) << e.path();
-        EXPECT_EQ(BluePixels(saved), 0) << e.path();
-    }
+    for (auto& e : fs::directory_iterator(m_images)) EXPECT_EQ(BluePixels(e.path()), 0) << e.path();
 }
 
 // A dark grey ball: its change passes the threshold of sensitivity 1, not of 100.
