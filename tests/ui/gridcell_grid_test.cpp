@@ -139,10 +139,12 @@ TEST_F(MainWindowTest, StartAllStreamsStoredCamerasAndShutDownEndsEveryThread)
         EXPECT_EQ(dlg->m_dlgCam[i].m_strTitle, names[i]) << "stopping keeps the cells' cameras";
     }
 
-    // Shut-down with the cameras streaming: no capture thread outlives the window.
+    // Shut-down with the cameras streaming: the window tells every capture thread to
+    // stop, and they end within the wait that the program's shut-down allows.
     dlg->SendMessage(WM_START_ALL_CAMERAS);
     ASSERT_TRUE(WaitFor([&] { return dlg->m_dlgCam[2].m_wndMonitor.IsStreaming() != 0; }));
     dlg->DestroyWindow();
     for (CDlgCam& cell : dlg->m_dlgCam) EXPECT_EQ(cell.m_wndMonitor.GetRunningThreads(), 0);
+    EXPECT_TRUE(CCamMonitor::WaitForCaptureThreads(5000));
     dlg.reset();
 }
