@@ -179,12 +179,6 @@ protected:
         return *m_cameras.back();
     }
 
-    void UseFtp(const FtpTestServer& ftp, int transfer)
-    {
-        theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
-                               FtpTestServer::kPassword, "/", transfer);
-    }
-
     TempDir m_app;
     fs::path m_images = m_app.path() / "images";
     std::vector<std::unique_ptr<Camera>> m_cameras;
@@ -256,47 +250,56 @@ TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
     EXPECT_GE(Clock::now() - lost, std::chrono::milliseconds(900));
 }
 
+// A camera that saves a snapshot at every pass and uploads it; its first uploads
+// have arrived when a test begins.
+class UploadTest : public WorkerTest {
+protected:
+    void SetUp() override
+    {
+        WorkerTest::SetUp();
+        ASSERT_TRUE(m_ftp.ok()) << m_ftp.error();
+        UseFtp(1);
+        m_cam = &Add("Upload", "still720");
+        m_cam->Start();
+        ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) >= 2; }));
+    }
+    void UseFtp(int transfer)
+    {
+        theSetting.SaveFtpInfo("127.0.0.1", std::to_string(m_ftp.port()).c_str(), FtpTestServer::kUser,
+                               FtpTestServer::kPassword, "/", transfer);
+    }
+
+    FtpTestServer m_ftp;
+    Camera* m_cam = nullptr;
+};
+
 // The server freezes mid-stream: the picture and the local snapshots go on, the
 // uploads that cannot go are dropped, and a stop still ends everything at once.
-TEST_F(WorkerTest, AFrozenFtpServerHoldsUpNeitherThePictureNorTheSnapshots)
+TEST_F(UploadTest, AFrozenFtpServerHoldsUpNeitherThePictureNorTheSnapshots)
 {
-    FtpTestServer ftp;
-    ASSERT_TRUE(ftp.ok()) << ftp.error();
-    UseFtp(ftp, 1);
-    Camera& cam = Add("Upload", "still720");
-    cam.Start();
-    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 2; }));
-
-    ftp.freeze();
+    m_ftp.freeze();
     size_t saved = CountJpegs(m_images);
-    int passes = *cam.repaints;
-    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= saved + 10 && *cam.repaints >= passes + 10; }));
-    EXPECT_TRUE(WaitUntil([&] { return cam.worker->GetDroppedUploads() > 0; }));
+    int passes = *m_cam->repaints;
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= saved + 10 && *m_cam->repaints >= passes + 10; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_cam->worker->GetDroppedUploads() > 0; }));
 
-    cam.worker->RequestStop();
+    m_cam->worker->RequestStop();
     EXPECT_TRUE(CCaptureWorker::WaitForAll(5000)) << "the stop aborts the stalled transfer";
-    ftp.thaw();
+    m_ftp.thaw();
 }
 
-TEST_F(WorkerTest, TheFtpFlagIsReadForEachSnapshot)
+TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
 {
-    FtpTestServer ftp;
-    ASSERT_TRUE(ftp.ok()) << ftp.error();
-    UseFtp(ftp, 1);
-    Camera& cam = Add("Flag", "still720");
-    cam.Start();
-    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 2; }));
-
-    UseFtp(ftp, 0);
+    UseFtp(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // uploads queued before settle
-    size_t sent = CountJpegs(ftp.root());
+    size_t sent = CountJpegs(m_ftp.root());
     size_t saved = CountJpegs(m_images);
     ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= saved + 5; }));
-    EXPECT_EQ(CountJpegs(ftp.root()), sent);
+    EXPECT_EQ(CountJpegs(m_ftp.root()), sent);
 
     // Back on: the connection of the cycle is still held and takes the next snapshot.
-    UseFtp(ftp, 1);
-    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) > sent; }));
+    UseFtp(1);
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) > sent; }));
 }
 
 // Inside a network namespace of its own, where packets to 192.0.2.2 are dropped: a
