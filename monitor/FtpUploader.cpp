@@ -78,7 +78,8 @@ void CFtpUploader::Abort()
         std::lock_guard<std::mutex> l(m_lock);
         if (m_bAbort) return;
         m_bAbort = true;
-        if (m_nWaitingUploads) NoteDropped(int(m_nWaitingUploads), "the camera was stopped");
+        // The last word on drops, whatever the rate limit held back.
+        NoteDropped(int(m_nWaitingUploads), "the FTP server did not keep up or the camera was stopped", true);
         m_jobs.clear();
         m_nWaitingUploads = 0;
     }
@@ -93,12 +94,14 @@ void CFtpUploader::Join()
 }
 
 // Called under m_lock.
-void CFtpUploader::NoteDropped(int n, const char* why)
+void CFtpUploader::NoteDropped(int n, const char* why, bool bNow)
 {
     m_nDropped += n;
     m_nUnreported += n;
+    if (m_nUnreported == 0) return;
     auto now = std::chrono::steady_clock::now();
-    if (m_lastReport != std::chrono::steady_clock::time_point{} && now - m_lastReport < kReportEvery) return;
+    if (!bNow && m_lastReport != std::chrono::steady_clock::time_point{} && now - m_lastReport < kReportEvery)
+        return;
     fprintf(stderr, "Camera %s: %d snapshot upload(s) dropped: %s; the files stay in the image folder.\n",
             m_strCamera.GetString(), m_nUnreported, why);
     m_nUnreported = 0;
@@ -124,7 +127,13 @@ void CFtpUploader::Run()
         try {
             DoUpload(job.strPath, job.strFileName);
         } catch (...) {
-            // The upload is given up; the connection stays for the next snapshot.
+            // The upload is given up; the connection stays for the next snapshot. One
+            // cut short by a stop may have left part of the file on the server.
+            std::lock_guard<std::mutex> l(m_lock);
+            if (m_bAbort)
+                fprintf(stderr, "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP "
+                                "server may be incomplete.\n",
+                        m_strCamera.GetString(), job.strFileName.GetString());
         }
     }
 }

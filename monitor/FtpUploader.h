@@ -59,7 +59,9 @@ private:
     void DoConnect(const FTPINFO& ftp);
     void DoUpload(const CString& strPath, const CString& strFileName);
     void CloseFtp();
-    void NoteDropped(int n, const char* why);
+    // Counts n dropped uploads and writes a line on them (at most one in ten seconds,
+    // unless bNow); under m_lock.
+    void NoteDropped(int n, const char* why, bool bNow = false);
 
     CString m_strCamera;
     std::mutex m_lock;
