@@ -218,21 +218,21 @@ TEST_F(WorkerTest, PreviewSensitivityAppliesFromTheNextPassAndOnlyInPreview)
     EXPECT_FALSE(normal.OutlinesIn(6)) << "outside preview the record's sensitivity counts";
 }
 
-// At 60 frames a pass a 30 fps stream gives a pass every two seconds; the preview
-// caps the batch at the rate the stream reports and passes about every second.
+// A 5 fps camera read 30 frames a pass would make a pass every six seconds; the
+// preview caps the batch at the 5 frames a second that the stream reports.
 TEST_F(WorkerTest, PreviewCapsTheFramesOfAPassAtTheStreamsRate)
 {
-    auto sixty = [](CAMERAINFO& i) { i.nFps = 60; };
-    Camera& preview = Add("Preview", "moving720", true, sixty);
-    Camera& normal = Add("Normal", "moving720", false, sixty);
+    RtspTestServer slow({.fps = 5});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    Camera& preview = Add("Preview", "moving720", true, [&](CAMERAINFO& i) {
+        i.nFps = 30;
+        i.nPort = slow.port();
+    });
     preview.Start();
-    normal.Start();
-    ASSERT_TRUE(WaitUntil([&] { return preview.Streaming() && normal.Streaming(); }));
-    int p0 = *preview.repaints, n0 = *normal.repaints;
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    int p = *preview.repaints - p0, n = *normal.repaints - n0;
-    EXPECT_GE(p, 4);
-    EXPECT_GE(p * 2, n * 3) << "preview " << p << " passes, normal " << n;
+    ASSERT_TRUE(WaitUntil([&] { return preview.Streaming(); }));
+    int p0 = *preview.repaints;
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_GE(*preview.repaints - p0, 3);
 }
 
 TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
