@@ -24,6 +24,7 @@
 #include "store/InterfaceSetting.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/WaitFor.h"
+#include "tests/monitor/TestRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -97,21 +98,7 @@ protected:
         }
     }
 
-    CAMERAINFO Record(const char* name = "Test Cam") const
-    {
-        CAMERAINFO info{};
-        info.nCameraNo = 2;
-        info.nFps = 5;
-        info.nImagesPerSec = 10;
-        info.nDeleteDays = 7;
-        info.nSaveMode = 0;
-        info.nSensitivity = 40;
-        StoreFieldText(info.szModel, "cam");
-        StoreFieldText(info.szCameraName, name);
-        StoreFieldText(info.szHost, "127.0.0.1");
-        StoreFieldText(info.szImageFolder, m_images.string().c_str());
-        return info;
-    }
+    CAMERAINFO Record(const char* name = "Test Cam") const { return TestRecord(name, m_images.string()); }
 
     CCamMonitor& NewMonitor(const CAMERAINFO& info, bool preview = false, CRect rect = CRect(0, 0, 320, 240))
     {

@@ -23,6 +23,7 @@
 #include "store/InterfaceSetting.h"
 #include "tests/common/Servers.h"
 #include "tests/common/TempDir.h"
+#include "tests/monitor/TestRecord.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -163,17 +164,11 @@ protected:
         StoreFieldText(model.szModel, name);
         StoreFieldText(model.szUrl, ("rtsp://{%ip}:{%port}/" + path).c_str());
         theSetting.AddModel(model);
-        CAMERAINFO info{};
+        CAMERAINFO info = TestRecord(name, m_images.string());
         info.nCameraNo = 0;
-        info.nFps = 5;
-        info.nImagesPerSec = 10;
         info.nSaveMode = 1;
-        info.nSensitivity = 40;
         info.nPort = s_rtsp->port();
         StoreFieldText(info.szModel, name);
-        StoreFieldText(info.szCameraName, name);
-        StoreFieldText(info.szHost, "127.0.0.1");
-        StoreFieldText(info.szImageFolder, m_images.string().c_str());
         if (edit) edit(info);
         m_cameras.push_back(std::make_unique<Camera>(info, preview));
         return *m_cameras.back();
