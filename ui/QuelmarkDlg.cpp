@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int kAddressWidth = 200;
 constexpr int kMinTrackWidth = 1300;
 constexpr int kMinTrackHeight = 800;
+// How long a minimise waits for the window manager to take the window on (50 ms steps).
+constexpr int kMaxMinimiseWaits = 100;
 
 struct Anchor {
     int nId;
@@ -85,6 +89,10 @@ BOOL CQuelmarkDlg::OnInitDialog()
     SetIcon(m_hIcon, FALSE);
     // Owned by the hidden frame, the window then has no taskbar entry of its own.
     ModifyStyleEx(WS_EX_APPWINDOW, 0);
+    // Its modal loop is the program's loop, and the hidden frame the only window it
+    // keeps from input: blocking the rest would leave the tray icon deaf while the
+    // window is shown.
+    if (QWidget* w = GetWidget()) w->setWindowModality(Qt::NonModal);
 
     for (const Anchor& a : kAnchors) m_layout.AddAnchor(a.nId, a.nFlags);
     m_layout.Init(GetSafeHwnd(), LAYOUT_MINSIZE);
@@ -147,6 +155,9 @@ BOOL CQuelmarkDlg::OnInitDialog()
     if (theSetting.m_setting.nAutoTray) PostMessage(WM_HIDE_TO_TRAY);
     if (theSetting.m_setting.nAutoCamera) PostMessage(WM_START_ALL_CAMERAS);
 
+    // The minimum size goes in before the window is shown: set later, it grows the
+    // window to it, which a window manager takes as the end of the maximised state.
+    ApplyMinTrackSize();
     ShowWindow(SW_MAXIMIZE);
     return TRUE;
 }
@@ -155,7 +166,7 @@ LRESULT CQuelmarkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_HIDE_TO_TRAY:
-        ShowWindow(CanHideToTray() ? SW_HIDE : SW_MINIMIZE);
+        HideToTray();
         return 1;
     case WM_START_ALL_CAMERAS:
         RestartAllCameras(TRUE);
@@ -233,12 +244,13 @@ void CQuelmarkDlg::OnSysCommand(UINT nID, LPARAM lParam)
         if (!ConfirmLogin(theSetting.IsAppAuthRequired(), "Exit Application")) return;
         CDialog::OnSysCommand(nID, lParam);
     } else if (nID == SC_MINIMIZE && !CanHideToTray()) {
+        m_bHiddenZoomed = IsZoomed();
         CDialog::OnSysCommand(nID, lParam);
     } else if (nID == SC_MINIMIZE) {
         // Qt has minimised the window already: take that back so "Show Window"
         // returns it as it was (maximised), and hide it instead.
         if (QWidget* w = GetWidget()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        ShowWindow(SW_HIDE);
+        HideToTray();
     } else {
         CDialog::OnSysCommand(nID, lParam);
     }
@@ -316,10 +328,40 @@ void CQuelmarkDlg::OnStopAllCameras() { RestartAllCameras(FALSE); }
 
 void CQuelmarkDlg::OnLogoClicked() { platform::OpenUrl(kSiteUrl); }
 
+void CQuelmarkDlg::HideToTray()
+{
+    QWidget* w = GetWidget();
+    if (!w) return;
+    if (!IsIconic()) m_bHiddenZoomed = IsZoomed();
+    if (CanHideToTray()) {
+        m_nMinimiseWaits = 0;
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    // Without a notification area the window is minimised instead. A window manager
+    // drops the request for a window it has not taken on yet (just after the start),
+    // so the request waits until the window is on the screen.
+    QWindow* h = w->windowHandle();
+    if (w->isVisible() && h && !h->isExposed() && m_nMinimiseWaits < kMaxMinimiseWaits) {
+        ++m_nMinimiseWaits;
+        QTimer::singleShot(50, w, [this] { PostMessage(WM_HIDE_TO_TRAY); });
+        return;
+    }
+    m_nMinimiseWaits = 0;
+    ShowWindow(SW_MINIMIZE);
+}
+
 void CQuelmarkDlg::OnTrayShowWindow()
 {
-    if (IsIconic()) ShowWindow(SW_SHOWNORMAL);
-    ShowWindow(SW_SHOW);
+    QWidget* w = GetWidget();
+    if (!w) return;
+    if (IsIconic() || !IsWindowVisible()) {
+        // Back as it was put away: maximised, unless the user had restored it first.
+        Qt::WindowStates state = w->windowState() & ~Qt::WindowMinimized;
+        if (m_bHiddenZoomed) state |= Qt::WindowMaximized;
+        w->setWindowState(state);
+        w->show();
+    }
     BringWindowToTop();
     SetForegroundWindow();
 }

@@ -64,6 +64,9 @@ public:
     // TRUE while a notification area exists to show the program's icon, the only way
     // back to a hidden window. Without one the window is minimised instead of hidden.
     virtual BOOL CanHideToTray();
+    // Hides the window to the tray (WM_HIDE_TO_TRAY, the minimise command), or
+    // minimises it where there is no tray; remembers whether it was maximised.
+    void HideToTray();
 
     // Camera commands (QuelmarkDlgCamera.cpp)
     void OnAddCamera();
@@ -122,6 +125,10 @@ public:
     CSystemTray m_tray;
     CDlgCam m_dlgCam[CAMERA_CELLS];
     CDlgAddCam* m_pAddCamDlg = nullptr;
+    // Whether the window was maximised when it was last hidden or minimised: "Show
+    // Window" brings it back so.
+    BOOL m_bHiddenZoomed = TRUE;
+    int m_nMinimiseWaits = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -47,9 +47,21 @@ void CAnchorLayout::Init(HWND hDlg, UINT nInitFlags)
         CRect r(m_rcLast.left, m_rcLast.top, m_rcLast.left + maxRight, m_rcLast.top + maxBottom);
         hDlg->CalcWindowRect(&r);
         m_rcLast = r;
-        m_rcArea.right = m_rcArea.left + r.Width();
-        m_rcArea.bottom = m_rcArea.top + r.Height();
+        m_rcArea.right = m_rcArea.left + maxRight;
+        m_rcArea.bottom = m_rcArea.top + maxBottom;
     }
+}
+
+CSize CAnchorLayout::ClientSizeOf(const RECT& rcWindow) const
+{
+    // The frame is what the window has around its client area right now: none before
+    // a window manager maps it, a title bar and borders after. Only the client area
+    // holds controls, so the size changes are measured on it.
+    CRect win, client;
+    m_hDlg->GetWindowRect(&win);
+    m_hDlg->GetClientRect(&client);
+    return CSize((rcWindow.right - rcWindow.left) - (win.Width() - client.Width()),
+                 (rcWindow.bottom - rcWindow.top) - (win.Height() - client.Height()));
 }
 
 void CAnchorLayout::Relayout(const RECT* pNewWindowRect)
@@ -59,8 +71,9 @@ void CAnchorLayout::Relayout(const RECT* pNewWindowRect)
     if (pNewWindowRect) R = *pNewWindowRect;
     else m_hDlg->GetWindowRect(&R);
     m_rcNew = R;
-    int dx = R.Width() - (m_rcLast.right - m_rcLast.left);
-    int dy = R.Height() - (m_rcLast.bottom - m_rcLast.top);
+    CSize client = ClientSizeOf(R);
+    int dx = client.cx - (m_rcArea.right - m_rcArea.left);
+    int dy = client.cy - (m_rcArea.bottom - m_rcArea.top);
     m_nDeltaX = dx;
     m_nDeltaY = dy;
     m_rcArea.right += dx;

@@ -26,7 +26,10 @@ public:
     BOOL AddAnchor(int nId, UINT nFlags);
     void Init(HWND hDlg, UINT nInitFlags);
     // Places every entry for the window rectangle given (screen coordinates); nullptr
-    // takes the dialog's current one. All moves of one call go out as one batch.
+    // takes the dialog's current one. The change is measured on the client area that
+    // this rectangle holds with the dialog's current frame, so a frame that appears or
+    // changes (mapping, maximising) moves no control. All moves of one call go out as
+    // one batch.
     void Relayout(const RECT* pNewWindowRect = nullptr);
 
     int GetCount() const { return m_nCount; }
@@ -35,9 +38,11 @@ public:
     const RECT& GetLastRect() const { return m_rcLast; }
 
 private:
+    CSize ClientSizeOf(const RECT& rcWindow) const;
+
     RECT m_rcLast{};
     RECT m_rcNew{};
-    RECT m_rcArea{};
+    RECT m_rcArea{}; // the client area at the last layout (the reference after Init)
     int m_nDeltaX = 0;
     int m_nDeltaY = 0;
     HWND m_hDlg = nullptr;
