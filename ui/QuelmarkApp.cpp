@@ -45,9 +45,45 @@ CString ExecutablePath()
 
 } // namespace
 
-CQuelmarkApp::CQuelmarkApp()
+CQuelmarkApp::CQuelmarkApp() { m_strLockName = InstanceLockName(); }
+
+CString CQuelmarkApp::SessionKey()
 {
-    m_strLockName.Format("norvanta-%u-%s", unsigned(getuid()), kInstanceGuid);
+    auto env = [](const char* name) {
+        const char* v = getenv(name);
+        return std::string(v ? v : "");
+    };
+    // Each desktop session has a display of its own: a Wayland socket in the user's
+    // runtime folder, or an X display number, unique on the machine. The login
+    // session's id alone would not do: a program started by a user service lacks it.
+    if (std::string wayland = env("WAYLAND_DISPLAY"); !wayland.empty()) return ("wayland:" + wayland).c_str();
+    if (std::string x = env("DISPLAY"); !x.empty()) {
+        // ":0", ":0.0" and "unix:0" name the same display; a host name stays.
+        size_t colon = x.rfind(':');
+        std::string host = colon == std::string::npos ? "" : x.substr(0, colon);
+        std::string number = colon == std::string::npos ? x : x.substr(colon + 1);
+        number = number.substr(0, number.find('.'));
+        if (host == "unix") host.clear();
+        return ("x11:" + host + ":" + number).c_str();
+    }
+    if (std::string session = env("XDG_SESSION_ID"); !session.empty()) return ("session:" + session).c_str();
+    return "none";
+}
+
+CString CQuelmarkApp::InstanceLockName()
+{
+    std::string key = SessionKey().GetString();
+    // An abstract socket name holds 107 bytes: a long key goes in as its FNV-1a hash.
+    if (key.size() > 40) {
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+        char hex[17];
+        snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+        key = std::string("hash:") + hex;
+    }
+    CString name;
+    name.Format("norvanta-%u-%s-%s", unsigned(getuid()), kInstanceGuid, key.c_str());
+    return name;
 }
 
 CQuelmarkApp::~CQuelmarkApp() { ReleaseInstanceLock(); }

@@ -26,7 +26,8 @@ public:
     int ExitInstance() override;
     BOOL ProcessMessageFilter(int code, MSG* lpMsg) override;
 
-    // TRUE when another process of this user holds the lock; otherwise takes it.
+    // TRUE when another process of this user on this desktop session holds the lock;
+    // otherwise takes it.
     BOOL IsAlreadyRunning();
     // Writes (non-zero) or removes the session autostart entry "Norvanta.desktop".
     void SetAutoStart(int bEnable);
@@ -41,7 +42,7 @@ public:
     // The single-instance lock while held: a bound abstract-namespace socket, which
     // the kernel frees when the process ends however it ends.
     int m_hMutex = -1;
-    // The lock's name: per user, after the program's GUID.
+    // The lock's name: per user and desktop session, after the program's GUID.
     CString m_strLockName;
     HACCEL m_hAccel = nullptr;
 
@@ -53,6 +54,11 @@ public:
     static CString DesktopExecField(const char* pszPath);
     // The folder of /proc/self/exe, ending in "/".
     static CString ExecutableDir();
+    // The lock name for this user and the desktop session of the environment.
+    static CString InstanceLockName();
+    // The desktop session the program shows on, from the environment: the Wayland
+    // display, else the X display without its screen number, else the login session.
+    static CString SessionKey();
 };
 
 extern CQuelmarkApp theApp;

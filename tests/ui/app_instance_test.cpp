@@ -85,6 +85,32 @@ protected:
     CString m_savedLock;
 };
 
+// Sets the three variables that name a desktop session for the life of the object.
+class SessionEnv {
+public:
+    SessionEnv(const char* wayland, const char* display, const char* session)
+    {
+        const char* values[] = {wayland, display, session};
+        for (int i = 0; i < 3; ++i) {
+            const char* old = getenv(kNames[i]);
+            m_old[i] = old ? std::string(1, '=') + old : std::string();
+            if (values[i]) setenv(kNames[i], values[i], 1);
+            else unsetenv(kNames[i]);
+        }
+    }
+    ~SessionEnv()
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (m_old[i].empty()) unsetenv(kNames[i]);
+            else setenv(kNames[i], m_old[i].c_str() + 1, 1);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[3] = {"WAYLAND_DISPLAY", "DISPLAY", "XDG_SESSION_ID"};
+    std::string m_old[3];
+};
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);
@@ -106,6 +132,55 @@ TEST_F(AppTest, LockIsPerProcessAndVanishesWithIt)
     }
     LockHolder second;
     EXPECT_FALSE(second.Held()) << "this process holds it now";
+}
+
+TEST_F(AppTest, LockIsPerDesktopSession)
+{
+    struct Session {
+        const char* wayland;
+        const char* display;
+        const char* session;
+    };
+    struct Case {
+        Session a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {{nullptr, ":0", "1"}, {nullptr, ":0.1", "2"}, true}, // another screen of one display
+        {{nullptr, ":0", nullptr}, {nullptr, "unix:0", nullptr}, true},
+        {{nullptr, ":0", "1"}, {nullptr, ":1", "1"}, false}, // a second display
+        {{nullptr, "localhost:10.0", nullptr}, {nullptr, ":10", nullptr}, false},
+        {{"wayland-0", ":0", nullptr}, {"wayland-0", ":1", nullptr}, true}, // its X server is a guest
+        {{"wayland-0", nullptr, nullptr}, {"wayland-1", nullptr, nullptr}, false},
+        {{nullptr, nullptr, "3"}, {nullptr, nullptr, "4"}, false},
+    };
+    for (const Case& c : cases) {
+        CString a, b;
+        {
+            SessionEnv env(c.a.wayland, c.a.display, c.a.session);
+            a = CQuelmarkApp::InstanceLockName();
+        }
+        {
+            SessionEnv env(c.b.wayland, c.b.display, c.b.session);
+            b = CQuelmarkApp::InstanceLockName();
+        }
+        EXPECT_EQ(a == b, c.same) << a.GetString() << " / " << b.GetString();
+        EXPECT_LE(a.GetLength(), 107);
+    }
+    std::string longName(200, 'w');
+    SessionEnv env(longName.c_str(), nullptr, nullptr);
+    EXPECT_LE(CQuelmarkApp::InstanceLockName().GetLength(), 107) << "a long name fits an abstract socket";
+
+    // Across processes: an instance on one display leaves another display free.
+    std::string first = ":" + std::to_string(getpid()) + "1", second = ":" + std::to_string(getpid()) + "2";
+    SessionEnv one(nullptr, first.c_str(), nullptr);
+    theApp.m_strLockName = CQuelmarkApp::InstanceLockName();
+    LockHolder running;
+    ASSERT_TRUE(running.Held());
+    EXPECT_TRUE(theApp.IsAlreadyRunning());
+    SessionEnv two(nullptr, second.c_str(), nullptr);
+    theApp.m_strLockName = CQuelmarkApp::InstanceLockName();
+    EXPECT_FALSE(theApp.IsAlreadyRunning()) << "the second display's session runs its own instance";
 }
 
 TEST_F(AppTest, SecondStartShowsTheWarningAndEnds)
