@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Norvanta and runs every test: the normal build,
-# then the address+undefined and thread sanitizer builds of the core parts, then a
-# short run of each fuzz target.
+# Installs what is missing, builds Norvanta and runs every test: the normal build
+# (offscreen, then under Xvfb with openbox and trayer), then the address+undefined
+# and thread sanitizer builds of the core parts, then a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -11,7 +11,12 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -G Ninja -DNORVANTA_TESTS=ON -DNORVANTA_BENCH=ON
 cmake --build build -j "$JOBS"
-ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+# Window tests on Qt's offscreen platform; then those that need a window manager and
+# a tray host, on a desktop of their own (a full-HD screen and a 1366x768 one).
+ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600 -LE desktop
+tests/desktop/with-desktop.sh ctest --test-dir build --output-on-failure --timeout 600 -L '^desktop$'
+DESKTOP_SIZE=1366x768x24 tests/desktop/with-desktop.sh \
+  ctest --test-dir build --output-on-failure --timeout 600 -L '^desktop-small$' --no-tests=ignore
 
 for san in address thread; do
   # The ONVIF client has no threads of its own; it runs under the address sanitizer only.

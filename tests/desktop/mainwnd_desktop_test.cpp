@@ -1,0 +1,200 @@
+// The main window under a real window manager and tray host: where its anchored
+// controls sit as the window manager frames, maximises, restores and resizes it, and
+// the tray icon while the window is shown.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QScreen>
+
+#include "res/resource.h"
+#include "tests/desktop/desktop_driver.h"
+
+using namespace desktop_test;
+using namespace mainwnd_test;
+
+namespace {
+
+class DesktopMainWindow : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        REQUIRE_DESKTOP();
+    }
+};
+
+QRect Available(QWidget* w) { return w->screen()->availableGeometry(); }
+
+// Maximised as the window manager sees it, and filling the work area.
+bool SettledMaximised(QWidget* w)
+{
+    return w->isVisible() && w->isMaximized() && WmMaximised(w) && w->frameGeometry() == Available(w);
+}
+
+// Waits until the window's size has not changed for a moment.
+void WaitSteady(QWidget* w)
+{
+    QSize last;
+    int same = 0;
+    WaitFor([&] {
+        same = w->size() == last ? same + 1 : 0;
+        last = w->size();
+        return same >= 30;
+    });
+}
+
+// Every control the anchor layout keeps sits where its flags put it for the client
+// area it has now, measured from where the template put it, and inside that area.
+void ExpectAnchored(ObservedMainDlg& dlg, const std::string& when)
+{
+    SCOPED_TRACE(when);
+    const QSize client = dlg.GetWidget()->size();
+    int maxRight = 0, maxBottom = 0;
+    for (int i = 0; i < dlg.m_layout.GetCount(); ++i) {
+        QRect t = dlg.m_template[dlg.m_layout.GetEntry(i).nId];
+        maxRight = std::max(maxRight, t.x() + t.width());
+        maxBottom = std::max(maxBottom, t.y() + t.height());
+    }
+    const double dx = client.width() - maxRight, dy = client.height() - maxBottom;
+    ASSERT_GT(dlg.m_layout.GetCount(), 0);
+    for (int i = 0; i < dlg.m_layout.GetCount(); ++i) {
+        const ANCHORENTRY& e = dlg.m_layout.GetEntry(i);
+        QRect t = dlg.m_template[e.nId];
+        double left = t.x(), right = t.x() + t.width(), top = t.y(), bottom = t.y() + t.height();
+        switch (e.nFlags & (ANCHOR_LEFT | ANCHOR_RIGHT)) {
+        case ANCHOR_LEFT: break;
+        case ANCHOR_RIGHT: left += dx; right += dx; break;
+        case ANCHOR_LEFT | ANCHOR_RIGHT: right += dx; break;
+        default: left += dx / 2; right += dx / 2; break;
+        }
+        switch (e.nFlags & (ANCHOR_TOP | ANCHOR_BOTTOM)) {
+        case ANCHOR_TOP: break;
+        case ANCHOR_BOTTOM: top += dy; bottom += dy; break;
+        case ANCHOR_TOP | ANCHOR_BOTTOM: bottom += dy; break;
+        default: top += dy / 2; bottom += dy / 2; break;
+        }
+        QRect r = dlg.GetDlgItem(e.nId)->GetWidget()->geometry();
+        // Half moves are truncated after they add up: a pixel either way.
+        EXPECT_NEAR(r.x(), left, 1) << "control " << e.nId;
+        EXPECT_NEAR(r.y(), top, 1) << "control " << e.nId;
+        EXPECT_NEAR(r.x() + r.width(), right, 1) << "control " << e.nId;
+        EXPECT_NEAR(r.y() + r.height(), bottom, 1) << "control " << e.nId;
+        EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(r)) << "control " << e.nId << " outside the client area";
+    }
+    QRect box = dlg.GetDlgItem(IDC_GRP_LIVE)->GetWidget()->rect();
+    for (CDlgCam& cell : dlg.m_dlgCam)
+        EXPECT_TRUE(box.contains(cell.GetWidget()->geometry())) << "a grid cell runs out of its box";
+}
+
+void WaitMaximised(QWidget* w, const std::string& when)
+{
+    EXPECT_TRUE(WaitFor([w] { return SettledMaximised(w); }, 10000))
+        << when << ": maximised " << w->isMaximized() << "/" << WmMaximised(w) << ", frame "
+        << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " in a work area of "
+        << Available(w).width() << "x" << Available(w).height();
+}
+
+} // namespace
+
+TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
+{
+    MainWindowRun run;
+    run.Run([](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        WaitMaximised(w, "at start");
+        EXPECT_GT(w->frameGeometry().height(), w->height()) << "the window manager framed the window";
+        ExpectAnchored(dlg, "opened maximised");
+
+        ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b remove,maximized_vert,maximized_horz"));
+        EXPECT_TRUE(WaitFor([w] { return !w->isMaximized() && !WmMaximised(w); }, 10000));
+        WaitSteady(w);
+        ExpectAnchored(dlg, "restored");
+
+        for (QSize size : {QSize(1500, 900), QSize(1700, 950), QSize(1320, 810)}) {
+            ASSERT_TRUE(Shell("xdotool windowsize " + WinId(w) + " " + std::to_string(size.width()) + " "
+                            + std::to_string(size.height())));
+            EXPECT_TRUE(WaitFor([w, size] { return w->size() == size; }, 10000))
+                << "resized to " << w->width() << "x" << w->height();
+            ExpectAnchored(dlg, "resized to " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        }
+
+        // The frame taken away while the window keeps its place.
+        w->setWindowFlag(Qt::FramelessWindowHint, true);
+        w->show();
+        EXPECT_TRUE(WaitFor([w] { return w->isVisible() && w->frameGeometry() == w->geometry(); }, 10000))
+            << "the window manager kept the frame";
+        WaitSteady(w);
+        ExpectAnchored(dlg, "without a frame");
+
+        ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b add,maximized_vert,maximized_horz"));
+        WaitMaximised(w, "maximised again");
+        ExpectAnchored(dlg, "maximised again");
+    });
+}
+
+TEST_F(DesktopMainWindow, TrayIconAnswersWhileTheWindowIsShown)
+{
+    MainWindowRun run;
+    std::vector<std::string> items;
+    std::string defaultItem;
+    INT_PTR result = run.Run([&](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        WaitMaximised(w, "at start");
+        QWidget* tray = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (tray = TrayIconWidget()) != nullptr && tray->isVisible(); }, 10000))
+            << "no tray icon in the notification area";
+
+        // A double click while shown: "Show Window" arrives; the window stays maximised.
+        ASSERT_TRUE(ClickWindow(tray, 1, 2));
+        EXPECT_TRUE(WaitFor([&] { return std::count(dlg.m_commands.begin(), dlg.m_commands.end(), ID_TRAY_SHOW) > 0; },
+                            10000));
+        EXPECT_TRUE(SettledMaximised(w));
+
+        // Minimised with the window manager's button, the window goes to the tray; a
+        // double click brings it back maximised, every control in place.
+        ASSERT_TRUE(Shell("xdotool windowminimize " + WinId(w)));
+        EXPECT_TRUE(WaitFor([w] { return !w->isVisible(); }, 10000)) << "the window was not hidden";
+        ASSERT_TRUE(ClickWindow(tray, 1, 2));
+        WaitMaximised(w, "after a double click on the tray icon");
+        WaitSteady(w);
+        ExpectAnchored(dlg, "back from the tray");
+
+        // The menu while shown; its "Exit " ends the program's loop.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || !items.empty()) return;
+            for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
+            if (menu->defaultAction()) defaultItem = menu->defaultAction()->text().toStdString();
+            for (QAction* a : menu->actions())
+                if (a->text() == "Exit ") ClickScreen(menu->mapToGlobal(menu->actionGeometry(a).center()), 1);
+        });
+        poll.start(50);
+        ASSERT_TRUE(ClickWindow(tray, 3));
+        EXPECT_TRUE(WaitFor([&] { return std::count(dlg.m_commands.begin(), dlg.m_commands.end(), ID_TRAY_EXIT) > 0; },
+                            10000));
+    });
+    EXPECT_EQ(items, (std::vector<std::string>{"Show Window", "", "Exit "}));
+    EXPECT_EQ(defaultItem, "Show Window");
+    EXPECT_EQ(result, -1) << "\"Exit \" ends the main window's loop";
+}
+
+TEST_F(DesktopMainWindow, AutoTrayWithoutNotificationAreaMinimises)
+{
+    theSetting.m_setting.nAutoTray = 1;
+    WritePrivateProfileStringA("information", "autotray", "1", SettingFile().c_str());
+    MainWindowRun run;
+    run.dlg.m_bNoTray = true;
+    run.Run([](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        EXPECT_TRUE(WaitFor(
+            [w] { return w->isMinimized() && Output("xprop -id " + WinId(w) + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; },
+            10000))
+            << "the window stays on the screen";
+        EXPECT_TRUE(w->isVisible()) << "without a tray, hiding would leave no way back";
+
+        dlg.SendMessage(WM_COMMAND, ID_TRAY_SHOW);
+        WaitMaximised(w, "after Show Window");
+        ExpectAnchored(dlg, "after Show Window");
+    });
+}
