@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the running program under Xvfb with three live test cameras
-# (the RTSP test server on 127.0.0.1), for a look by eye.
+# Takes a screenshot of the running program with three live test cameras (the RTSP
+# test server on 127.0.0.1), for a look by eye. It runs on a desktop of its own
+# (tests/desktop/with-desktop.sh: Xvfb, openbox, trayer), so the window is framed and
+# maximised by a real window manager and the tray icon sits in the tray.
 #
 #   tests/ui/mainwnd_screenshot.sh [path/to/norvanta] [out.png]
 #
 # The program runs from a temporary folder with its own data files: no login, all
-# cameras started at once. No tray host is started, so the tray icon stays away.
+# cameras started at once. DESKTOP_SIZE picks the screen (default 1920x1080x24).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-exe="${1:-$root/build/ui/norvanta}"
-out="${2:-$PWD/norvanta-main.png}"
+exe="$(realpath -m "${1:-$root/build/ui/norvanta}")"
+out="$(realpath -m "${2:-$PWD/norvanta-main.png}")"
 [ -x "$exe" ] || { echo "no program at $exe (build the target norvanta first)" >&2; exit 1; }
+if [ -z "${NORVANTA_DESKTOP:-}" ]; then
+  exec "$root/tests/desktop/with-desktop.sh" "$0" "$exe" "$out"
+fi
 
 work="$(mktemp -d)"
 pids=()
@@ -20,13 +25,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A free display number.
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 /usr/bin/python3 "$root/tests/fixtures/rtsp_server.py" --port 0 --shared >"$work/rtsp.log" 2>&1 &
 pids+=($!)
@@ -61,9 +59,15 @@ with open(f"{app}/Camera.dat", "wb") as f:
         f.write(rec)
 PY
 
-DISPLAY=":$n" "$app/norvanta" >"$work/app.log" 2>&1 &
+"$app/norvanta" >"$work/app.log" 2>&1 &
 pids+=($!)
+# The window, maximised by the window manager; then time for the streams to play.
+for _ in $(seq 100); do
+  id="$(xdotool search --name '^Norvanta$' 2>/dev/null | head -n 1 || true)"
+  [ -n "$id" ] && xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_VERT && break
+  sleep 0.1
+done
 sleep "${SHOT_DELAY:-10}"
-DISPLAY=":$n" import -window root "$out"
+import -window root "$out"
 echo "screenshot: $out"
 [ -z "${SHOW_LOG:-}" ] || cat "$work/app.log"
