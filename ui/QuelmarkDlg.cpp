@@ -3,9 +3,7 @@
 #include <cstdio>
 
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
@@ -23,8 +21,6 @@ namespace {
 constexpr int kAddressWidth = 200;
 constexpr int kMinTrackWidth = 1300;
 constexpr int kMinTrackHeight = 800;
-// How long a minimise waits for the window manager to take the window on (50 ms steps).
-constexpr int kMaxMinimiseWaits = 100;
 
 struct Anchor {
     int nId;
@@ -158,7 +154,16 @@ BOOL CQuelmarkDlg::OnInitDialog()
     // The minimum size goes in before the window is shown: set later, it grows the
     // window to it, which a window manager takes as the end of the maximised state.
     ApplyMinTrackSize();
-    ShowWindow(SW_MAXIMIZE);
+    QWidget* w = GetWidget();
+    if (theSetting.m_setting.nAutoTray && !CanHideToTray() && w) {
+        // Nowhere to hide: shown minimised at once, maximised underneath. Minimised
+        // later, a window just handed to the window manager stays on the screen, and
+        // Qt asks it to drop the maximised state on the way.
+        w->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+        w->show();
+    } else {
+        ShowWindow(SW_MAXIMIZE);
+    }
     return TRUE;
 }
 
@@ -244,7 +249,6 @@ void CQuelmarkDlg::OnSysCommand(UINT nID, LPARAM lParam)
         if (!ConfirmLogin(theSetting.IsAppAuthRequired(), "Exit Application")) return;
         CDialog::OnSysCommand(nID, lParam);
     } else if (nID == SC_MINIMIZE && !CanHideToTray()) {
-        m_bHiddenZoomed = IsZoomed();
         CDialog::OnSysCommand(nID, lParam);
     } else if (nID == SC_MINIMIZE) {
         // Qt has minimised the window already: take that back so "Show Window"
@@ -282,6 +286,11 @@ void CQuelmarkDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!GetSafeHwnd()) return;
+    // Told after the fact that the window was minimised, the handlers still know how
+    // it was shown before. A window manager may drop the maximised state on the way
+    // to minimised; that is not the user's choice.
+    if (nType == SIZE_MAXIMIZED) m_bHiddenZoomed = TRUE;
+    else if (nType == SIZE_RESTORED && IsWindowVisible() && !IsIconic()) m_bHiddenZoomed = FALSE;
     CRect rc;
     GetWindowRect(&rc);
     m_layout.Relayout(&rc);
@@ -334,21 +343,12 @@ void CQuelmarkDlg::HideToTray()
     if (!w) return;
     if (!IsIconic()) m_bHiddenZoomed = IsZoomed();
     if (CanHideToTray()) {
-        m_nMinimiseWaits = 0;
         ShowWindow(SW_HIDE);
         return;
     }
-    // Without a notification area the window is minimised instead. A window manager
-    // drops the request for a window it has not taken on yet (just after the start),
-    // so the request waits until the window is on the screen.
-    QWindow* h = w->windowHandle();
-    if (w->isVisible() && h && !h->isExposed() && m_nMinimiseWaits < kMaxMinimiseWaits) {
-        ++m_nMinimiseWaits;
-        QTimer::singleShot(50, w, [this] { PostMessage(WM_HIDE_TO_TRAY); });
-        return;
-    }
-    m_nMinimiseWaits = 0;
-    ShowWindow(SW_MINIMIZE);
+    // Without a notification area the window is minimised instead, the only way
+    // back; at the start it was shown so already (OnInitDialog).
+    if (!IsIconic()) ShowWindow(SW_MINIMIZE);
 }
 
 void CQuelmarkDlg::OnTrayShowWindow()

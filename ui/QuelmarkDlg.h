@@ -128,7 +128,6 @@ public:
     // Whether the window was maximised when it was last hidden or minimised: "Show
     // Window" brings it back so.
     BOOL m_bHiddenZoomed = TRUE;
-    int m_nMinimiseWaits = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

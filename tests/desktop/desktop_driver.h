@@ -93,6 +93,12 @@ public:
             if (auto* c = qobject_cast<QWidget*>(o))
                 if (CWnd* wnd = CWnd::FromWidget(c)) m_template[wnd->GetDlgCtrlID()] = c->geometry();
     }
+    BOOL OnInitDialog() override
+    {
+        // Title and button hints would bring a frame back: none of them.
+        if (m_bFrameless) GetWidget()->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        return CQuelmarkDlg::OnInitDialog();
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         m_commands.push_back(LOWORD(wParam));
@@ -103,6 +109,7 @@ public:
     std::map<int, QRect> m_template;
     std::vector<UINT> m_commands;
     bool m_bNoTray = false;
+    bool m_bFrameless = false;
 };
 
 // The main window run as the program runs it: modal, owned by a hidden frame, with

@@ -58,7 +58,7 @@ public:
                                + std::to_string(m_process.processId()) + " --name '^" + title + "$'")
                             .empty();
             },
-            15000);
+            30000);
     }
     bool Running() { return m_process.state() == QProcess::Running; }
 

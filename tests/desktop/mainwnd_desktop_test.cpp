@@ -25,10 +25,23 @@ protected:
 
 QRect Available(QWidget* w) { return w->screen()->availableGeometry(); }
 
-// Maximised as the window manager sees it, and filling the work area.
+// The frame the window manager puts around the window: left, right, top, bottom.
+QMargins FrameExtents(QWidget* w)
+{
+    int l = 0, r = 0, t = 0, b = 0;
+    std::string s = Output("xprop -id " + WinId(w) + " _NET_FRAME_EXTENTS");
+    size_t eq = s.find('=');
+    if (eq == std::string::npos || sscanf(s.c_str() + eq + 1, " %d, %d, %d, %d", &l, &r, &t, &b) != 4) return {};
+    return QMargins(l, t, r, b);
+}
+
+// Maximised as the window manager sees it, the client area filling the work area
+// inside the frame.
 bool SettledMaximised(QWidget* w)
 {
-    return w->isVisible() && w->isMaximized() && WmMaximised(w) && w->frameGeometry() == Available(w);
+    if (!w->isVisible() || !w->isMaximized() || !WmMaximised(w)) return false;
+    QMargins m = FrameExtents(w);
+    return w->size() == Available(w).size().shrunkBy(m);
 }
 
 // Waits until the window's size has not changed for a moment.
@@ -89,8 +102,8 @@ void ExpectAnchored(ObservedMainDlg& dlg, const std::string& when)
 void WaitMaximised(QWidget* w, const std::string& when)
 {
     EXPECT_TRUE(WaitFor([w] { return SettledMaximised(w); }, 10000))
-        << when << ": maximised " << w->isMaximized() << "/" << WmMaximised(w) << ", frame "
-        << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " in a work area of "
+        << when << ": maximised " << w->isMaximized() << "/" << WmMaximised(w) << ", client "
+        << w->width() << "x" << w->height() << " in a work area of "
         << Available(w).width() << "x" << Available(w).height();
 }
 
@@ -102,7 +115,7 @@ TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
     run.Run([](ObservedMainDlg& dlg) {
         QWidget* w = dlg.GetWidget();
         WaitMaximised(w, "at start");
-        EXPECT_GT(w->frameGeometry().height(), w->height()) << "the window manager framed the window";
+        EXPECT_GT(FrameExtents(w).top(), 0) << "the window manager framed the window";
         ExpectAnchored(dlg, "opened maximised");
 
         ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b remove,maximized_vert,maximized_horz"));
@@ -118,17 +131,26 @@ TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
             ExpectAnchored(dlg, "resized to " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
         }
 
-        // The frame taken away while the window keeps its place.
-        w->setWindowFlag(Qt::FramelessWindowHint, true);
-        w->show();
-        EXPECT_TRUE(WaitFor([w] { return w->isVisible() && w->frameGeometry() == w->geometry(); }, 10000))
-            << "the window manager kept the frame";
-        WaitSteady(w);
-        ExpectAnchored(dlg, "without a frame");
-
         ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b add,maximized_vert,maximized_horz"));
         WaitMaximised(w, "maximised again");
         ExpectAnchored(dlg, "maximised again");
+
+    });
+}
+
+TEST_F(DesktopMainWindow, WithoutFrameTheControlsFillTheWholeWindow)
+{
+    MainWindowRun run;
+    run.dlg.m_bFrameless = true;
+    run.Run([](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        WaitMaximised(w, "at start");
+        EXPECT_EQ(FrameExtents(w).top(), 0) << "the window has no frame";
+        ExpectAnchored(dlg, "maximised without a frame");
+        ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b remove,maximized_vert,maximized_horz"));
+        EXPECT_TRUE(WaitFor([w] { return !w->isMaximized() && !WmMaximised(w); }, 10000));
+        WaitSteady(w);
+        ExpectAnchored(dlg, "restored without a frame");
     });
 }
 
