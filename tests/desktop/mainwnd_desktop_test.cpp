@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "res/resource.h"
+#include "ui/AboutDlg.h"
 #include "tests/desktop/desktop_driver.h"
 
 using namespace desktop_test;
@@ -199,6 +200,44 @@ TEST_F(DesktopMainWindow, TrayIconAnswersWhileTheWindowIsShown)
     EXPECT_EQ(items, (std::vector<std::string>{"Show Window", "", "Exit "}));
     EXPECT_EQ(defaultItem, "Show Window");
     EXPECT_EQ(result, -1) << "\"Exit \" ends the main window's loop";
+}
+
+TEST_F(DesktopMainWindow, TrayIconAnswersWhileADialogIsOpen)
+{
+    MainWindowRun run;
+    std::vector<std::string> items;
+    INT_PTR result = run.Run([&](ObservedMainDlg& dlg) {
+        WaitMaximised(dlg.GetWidget(), "at start");
+        QWidget* tray = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (tray = TrayIconWidget()) != nullptr; }, 10000));
+
+        // With the about box open (and modal), the tray menu's "Exit " still ends the
+        // program; a box still open after a while is closed, so a failure cannot hang.
+        QTimer poll;
+        bool clicked = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!clicked && dynamic_cast<CAboutDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()))) {
+                clicked = true;
+                ClickWindow(tray, 3);
+            }
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || !items.empty()) return;
+            for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
+            for (QAction* a : menu->actions())
+                if (a->text() == "Exit ") ClickScreen(menu->mapToGlobal(menu->actionGeometry(a).center()), 1);
+        });
+        poll.start(50);
+        QTimer::singleShot(15000, qApp, [] {
+            if (auto* about = dynamic_cast<CAboutDlg*>(CWnd::FromWidget(QApplication::activeModalWidget())))
+                about->EndDialog(IDCANCEL);
+        });
+        dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
+        EXPECT_TRUE(clicked) << "the about box did not open";
+        EXPECT_TRUE(WaitFor([&] { return std::count(dlg.m_commands.begin(), dlg.m_commands.end(), ID_TRAY_EXIT) > 0; },
+                            5000));
+    });
+    EXPECT_EQ(items, (std::vector<std::string>{"Show Window", "", "Exit "}));
+    EXPECT_EQ(result, -1) << "\"Exit \" ends the main window's loop from inside the dialog's";
 }
 
 TEST_F(DesktopMainWindow, AutoTrayWithoutNotificationAreaMinimises)

@@ -36,7 +36,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    class ModalClickFilter;
     std::unique_ptr<QSystemTrayIcon> m_pIcon;
+    std::unique_ptr<ModalClickFilter> m_pModalFilter;
     CString m_strTip;
     UINT m_uID = 0;
     UINT m_uCallbackMessage = 0;
