@@ -108,6 +108,14 @@ void WaitMaximised(QWidget* w, const std::string& when)
         << Available(w).width() << "x" << Available(w).height();
 }
 
+// Takes the maximised state away as the window manager's restore button does.
+void RestoreWithWindowManager(QWidget* w)
+{
+    ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b remove,maximized_vert,maximized_horz"));
+    EXPECT_TRUE(WaitFor([w] { return !w->isMaximized() && !WmMaximised(w); }, 10000));
+    WaitSteady(w);
+}
+
 } // namespace
 
 TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
@@ -119,9 +127,7 @@ TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
         EXPECT_GT(FrameExtents(w).top(), 0) << "the window manager framed the window";
         ExpectAnchored(dlg, "opened maximised");
 
-        ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b remove,maximized_vert,maximized_horz"));
-        EXPECT_TRUE(WaitFor([w] { return !w->isMaximized() && !WmMaximised(w); }, 10000));
-        WaitSteady(w);
+        ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
         ExpectAnchored(dlg, "restored");
 
         for (QSize size : {QSize(1500, 900), QSize(1700, 950), QSize(1320, 810)}) {
@@ -135,7 +141,6 @@ TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
         ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b add,maximized_vert,maximized_horz"));
         WaitMaximised(w, "maximised again");
         ExpectAnchored(dlg, "maximised again");
-
     });
 }
 
@@ -148,9 +153,7 @@ TEST_F(DesktopMainWindow, WithoutFrameTheControlsFillTheWholeWindow)
         WaitMaximised(w, "at start");
         EXPECT_EQ(FrameExtents(w).top(), 0) << "the window has no frame";
         ExpectAnchored(dlg, "maximised without a frame");
-        ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b remove,maximized_vert,maximized_horz"));
-        EXPECT_TRUE(WaitFor([w] { return !w->isMaximized() && !WmMaximised(w); }, 10000));
-        WaitSteady(w);
+        ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
         ExpectAnchored(dlg, "restored without a frame");
     });
 }
