@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include "platform/core/AppContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/WndBridge.h"
@@ -48,31 +50,6 @@ void QuitModalLoops(int code)
     g_quitCode = code;
     for (QEventLoop* loop : g_modalLoops) loop->exit(-1);
     if (g_inAppLoop && QCoreApplication::instance()) QCoreApplication::exit(code);
-}
-
-// Dialog base units from a font: the average width of the letters and the font height.
-QSize DialogBaseUnits(const QFont& font)
-{
-    QFontMetrics fm(font);
-    int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return QSize((w / 26 + 1) / 2, fm.height());
-}
-
-QFont DialogFont(const DialogTemplate& t)
-{
-    QFont f = QApplication::font();
-    QString face = ToQ(t.font);
-    // The shell dialog font stands for the system's user-interface font.
-    if (!face.isEmpty() && !face.startsWith(QStringLiteral("MS Shell Dlg")) && face != QStringLiteral("MS Sans Serif"))
-        f.setFamily(face);
-    if (t.pointSize > 0) f.setPointSize(t.pointSize);
-    return f;
-}
-
-static int MulDiv(int a, int b, int c)
-{
-    long long p = (long long)a * b;
-    return int(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
 }
 
 // Connects a list view's mouse and selection to its parent's WM_NOTIFY.
@@ -430,10 +407,10 @@ void CDialog::EndDialog(int nResult)
 
 void CDialog::MapDialogRect(LPRECT r) const
 {
-    r->left = MulDiv(r->left, m_baseX, 4);
-    r->right = MulDiv(r->right, m_baseX, 4);
-    r->top = MulDiv(r->top, m_baseY, 8);
-    r->bottom = MulDiv(r->bottom, m_baseY, 8);
+    r->left = LONG(std::lround(r->left * m_unitX));
+    r->right = LONG(std::lround(r->right * m_unitX));
+    r->top = LONG(std::lround(r->top * m_unitY));
+    r->bottom = LONG(std::lround(r->bottom * m_unitY));
 }
 
 BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
@@ -456,11 +433,15 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
         }
     }
     auto* w = new QWidget(child ? parentWidget : (parentWidget ? parentWidget->window() : nullptr), flags);
+    // A window of its own fits, with its frame, in the screen's available area.
     QFont font = DialogFont(*t);
+    QRect area = child ? QRect() : AvailableArea(parentWidget);
+    QMargins frame = child || (flags & Qt::FramelessWindowHint) ? QMargins() : ExpectedFrameMargins(parentWidget);
+    DialogScale scale = FitDialog(t->cx, t->cy, font, area.marginsRemoved(frame).size());
+    if (scale.scaled) font.setPixelSize(scale.fontPixels);
     w->setFont(font);
-    QSize base = DialogBaseUnits(font);
-    m_baseX = std::max(base.width(), 1);
-    m_baseY = std::max(base.height(), 1);
+    m_unitX = scale.unitX;
+    m_unitY = scale.unitY;
     AttachWidget(w, t->style, t->exStyle, 0, true);
     w->setWindowTitle(ToQ(t->caption));
     if (!child && (t->style & WS_BORDER) && !caption)
@@ -492,11 +473,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
         m_ownedControls.push_back(std::move(ctl));
     }
     if (!child) {
-        // Centred over the owner, or the screen.
-        QRect area = parentWidget && parentWidget->window()->isVisible()
-                         ? parentWidget->window()->frameGeometry()
-                         : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
-        if (area.isValid()) w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+        // Centred over the owner, or the screen, and wholly inside the available area.
+        QRect over = parentWidget && parentWidget->window()->isVisible() ? parentWidget->window()->frameGeometry()
+                                                                          : area;
+        if (over.isValid()) w->move(PlaceFrame(w->size().grownBy(frame), over, area));
     }
     return TRUE;
 }

@@ -91,7 +91,7 @@ public:
     UINT GetTemplateID() const { return m_nIDTemplate; }
     // The default push button's id (the template's BS_DEFPUSHBUTTON; IDOK when none).
     int GetDefID() const { return m_nDefID; }
-    // Dialog units to pixels with this dialog's font.
+    // Dialog units to pixels with this dialog's font (and its scale on a small screen).
     void MapDialogRect(LPRECT lpRect) const;
     // TRUE while DoModal runs.
     BOOL IsModal() const { return m_bInModal ? TRUE : FALSE; }
@@ -111,7 +111,7 @@ private:
     int m_nModalResult = -1;
     bool m_bInModal = false;
     bool m_bEnded = false;
-    int m_baseX = 6;
-    int m_baseY = 13;
+    double m_unitX = 1.5; // pixels per dialog unit
+    double m_unitY = 1.625;
     void* m_pLoop = nullptr;
 };
