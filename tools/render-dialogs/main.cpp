@@ -1,9 +1,13 @@
 // Renders every dialog template of the program offscreen into PNG files, for review:
-//     render-dialogs <output folder>
+//     render-dialogs [--screen WIDTHxHEIGHT] <output folder>
 // Each template gives dialog_<id>.png as the template alone shows it (the dialog
-// classes fill their controls at run time).
+// classes fill their controls at run time), laid out for a screen of the given size
+// (1920x1080 unless said), where a dialog too large for it is scaled down.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -15,15 +19,40 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render-dialogs <output folder>\n");
+    int width = 1920, height = 1080;
+    char* folder = argc == 2 ? argv[1] : nullptr;
+    if (argc == 4 && std::string(argv[1]) == "--screen") {
+        char x = 0;
+        if (std::sscanf(argv[2], "%d%c%d", &width, &x, &height) == 3 && x == 'x' && width > 0 && height > 0)
+            folder = argv[3];
+    }
+    if (!folder) {
+        std::fprintf(stderr, "usage: render-dialogs [--screen WIDTHxHEIGHT] <output folder>\n");
         return 2;
     }
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The offscreen platform takes its screen from a configuration file.
+    char config[] = "/tmp/render-dialogs-XXXXXX";
+    int fd = mkstemp(config);
+    if (fd < 0) {
+        std::perror("render-dialogs");
+        return 1;
+    }
+    std::string screen = "{\"screens\": [{\"name\": \"review\", \"x\": 0, \"y\": 0, \"width\": " +
+                         std::to_string(width) + ", \"height\": " + std::to_string(height) +
+                         ", \"logicalDpi\": 96}]}\n";
+    bool written = write(fd, screen.data(), screen.size()) == ssize_t(screen.size());
+    close(fd);
+    if (!written) {
+        std::fprintf(stderr, "render-dialogs: cannot write %s\n", config);
+        unlink(config);
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + std::string(config)).c_str(), 1);
     QApplication app(argc, argv);
-    QDir out(QString::fromLocal8Bit(argv[1]));
+    unlink(config);
+    QDir out(QString::fromLocal8Bit(folder));
     if (!out.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "render-dialogs: cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "render-dialogs: cannot make %s\n", folder);
         return 1;
     }
     int failures = 0;
