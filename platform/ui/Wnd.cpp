@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QWindowStateChangeEvent>
 
 #include "platform/core/Charset.h"
@@ -699,7 +701,18 @@ void CWnd::GetClientRect(LPRECT lpRect) const
     *lpRect = RECT{};
     if (!m_pWidget) return;
     QSize s = m_pWidget->size();
-    if (auto* sa = qobject_cast<QAbstractScrollArea*>(m_pWidget)) s = sa->viewport()->size();
+    if (auto* sa = qobject_cast<QAbstractScrollArea*>(m_pWidget)) {
+        // Inside the frame, less the scroll bars shown, a list's header included: the
+        // viewport gets its size only when the view is first laid out, after OnInitDialog.
+        s = sa->contentsRect().size();
+        auto shown = [sa](QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+            return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && bar->isVisibleTo(sa));
+        };
+        int extent = sa->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sa);
+        if (shown(sa->verticalScrollBar(), sa->verticalScrollBarPolicy())) s.rwidth() -= extent;
+        if (shown(sa->horizontalScrollBar(), sa->horizontalScrollBarPolicy())) s.rheight() -= extent;
+        s = s.expandedTo(QSize(0, 0));
+    }
     *lpRect = CRect(0, 0, s.width(), s.height());
 }
 
