@@ -18,6 +18,8 @@ PACKAGES=(
   python3-pyftpdlib ffmpeg iproute2 util-linux xvfb xauth x11-utils imagemagick
   # desktop tests: a real window manager and a tray host
   openbox trayer xdotool wmctrl
+  # the dialog face, with the original dialog font's metrics
+  fonts-dejavu-extra
 )
 
 missing=()

@@ -1,0 +1,233 @@
+// Every dialog of the program on a real X server under a real window manager: the frame
+// it opens with lies wholly inside the screen's available area, it keeps its template's
+// proportions, and no text is cut; the search dialog's device column has its width.
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWindow>
+
+#include "common/TempDir.h"
+#include "common/WaitFor.h"
+#include "platform/core/AppContext.h"
+#include "platform/ui/DialogFit.h"
+#include "platform/ui/Resource.h"
+#include "store/InterfaceSetting.h"
+#include "ui/AboutDlg.h"
+#include "ui/DlgAuth.h"
+#include "ui/WarningRecorder.h"
+#include "ui/dialogs/DlgAddCam.h"
+#include "ui/dialogs/DlgFindOnvif.h"
+#include "ui/dialogs/DlgFtpInfo.h"
+#include "ui/dialogs/DlgModelMgr.h"
+#include "ui/dialogs/DlgRegModel.h"
+#include "ui/dialogs/DlgRegUser.h"
+#include "ui/dialogs/DlgSetting.h"
+
+namespace {
+
+std::string Describe(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+           std::to_string(r.y());
+}
+
+// The texts of a dialog that its controls cannot show whole.
+std::vector<std::string> CutTexts(QWidget* dlg)
+{
+    std::vector<std::string> cut;
+    auto report = [&](QWidget* w, const QString& text) {
+        cut.push_back(text.toStdString() + " in " + Describe(w->geometry()));
+    };
+    for (QWidget* w : dlg->findChildren<QWidget*>()) {
+        // Hidden and disabled for good, as the FTP dialog's folder row.
+        if (!w->isVisibleTo(dlg) && !w->isEnabled()) continue;
+        QFontMetrics fm(w->font());
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+            int flags = (l->wordWrap() ? Qt::TextWordWrap : 0) | int(l->alignment());
+            QRect need = fm.boundingRect(QRect(0, 0, l->width(), 100000), flags, l->text());
+            if (need.width() > l->width() || need.height() > l->height()) report(l, l->text());
+        } else if (auto* b = qobject_cast<QPushButton*>(w); b && !b->text().isEmpty()) {
+            // The text and the button's bevel on both sides.
+            if (fm.horizontalAdvance(b->text()) + 8 > b->width() || fm.height() + 4 > b->height())
+                report(b, b->text());
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* c = static_cast<QAbstractButton*>(w);
+            if (c->sizeHint().width() > c->width() || fm.height() > c->height()) report(c, c->text());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().isEmpty()) {
+            if (fm.horizontalAdvance(g->title()) + 16 > g->width()) report(g, g->title());
+        }
+    }
+    return cut;
+}
+
+struct Opened {
+    QRect frame;
+    QRect client;
+    QRect available;
+    std::vector<std::string> cut;
+};
+
+// Runs the dialog modally; once the window manager has mapped and framed it, looks at
+// it and at what `also` checks, then cancels it.
+Opened OpenAndLook(CDialog& dlg, const std::function<void(CDialog&)>& also = {})
+{
+    Opened seen;
+    bool looked = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget* w = dlg.GetWidget();
+        bool framed = w && !(w->windowFlags() & Qt::FramelessWindowHint);
+        bool ready = WaitFor(
+            [&] {
+                return w->windowHandle() && w->windowHandle()->isExposed() &&
+                       (!framed || !w->windowHandle()->frameMargins().isNull());
+            },
+            10000);
+        EXPECT_TRUE(ready) << "the window manager did not map the dialog";
+        // The window manager may still place it after the first exposure.
+        WaitFor([] { return false; }, 300);
+        seen.frame = w->frameGeometry();
+        seen.client = w->geometry();
+        seen.available = w->screen()->availableGeometry();
+        seen.cut = CutTexts(w);
+        if (also) also(dlg);
+        looked = true;
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(looked);
+    return seen;
+}
+
+class DesktopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "needs an X server with a window manager: run through tests/desktop/with-desktop.sh";
+        platform::SetAppDir(m_dir.dir().c_str());
+        theSetting.m_arrCamera.RemoveAll();
+        theSetting.m_arrModel.RemoveAll();
+    }
+
+    TempDir m_dir;
+    WarningRecorder m_warnings;
+};
+
+struct DialogCase {
+    const char* name;
+    UINT idTemplate;
+    std::function<std::unique_ptr<CDialog>(CWnd* owner)> make;
+    bool ownerAtCorner = false;
+};
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+template <class D>
+std::function<std::unique_ptr<CDialog>(CWnd*)> Make()
+{
+    return [](CWnd* owner) -> std::unique_ptr<CDialog> {
+        if constexpr (std::is_constructible_v<D, CWnd*>) return std::make_unique<D>(owner);
+        else return std::make_unique<D>();
+    };
+}
+
+const DialogCase kDialogs[] = {
+    {"About", 100, Make<CAboutDlg>()},
+    {"AddCamera", 129, Make<CDlgAddCam>()},
+    {"AddCameraOverAnOwnerAtTheCorner", 129, Make<CDlgAddCam>(), true},
+    {"Settings", 130, Make<CDlgSetting>()},
+    {"Login", 132, Make<CDlgAuth>()},
+    {"Search", 135, Make<CDlgFindOnvif>()},
+    {"Security", 136, Make<CDlgRegUser>()},
+    {"Ftp", 154, Make<CDlgFtpInfo>()},
+    {"Models", 156, Make<CDlgModelMgr>()},
+    {"AddModel", 158, Make<CDlgRegModel>()},
+};
+
+class DialogFit : public DesktopTest, public testing::WithParamInterface<DialogCase> {};
+
+TEST_P(DialogFit, OpensInsideTheAvailableAreaWithItsProportionsAndTextsWhole)
+{
+    const DialogCase& c = GetParam();
+    // An owner near the bottom right corner: centring over it alone would push the
+    // dialog off the screen.
+    CWnd owner;
+    if (c.ownerAtCorner) {
+        QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                   area.right() - 300, area.bottom() - 200, 280, 180, nullptr, 0));
+        owner.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(WaitFor([&] { return owner.GetWidget()->windowHandle()->isExposed(); }, 10000));
+    }
+    std::unique_ptr<CDialog> dlg = c.make(c.ownerAtCorner ? &owner : nullptr);
+    Opened seen = OpenAndLook(*dlg);
+
+    EXPECT_TRUE(seen.available.contains(seen.frame))
+        << Describe(seen.frame) << " outside the available " << Describe(seen.available);
+    if ((platform::FindDialogTemplate(c.idTemplate)->style & WS_CAPTION) == WS_CAPTION) {
+        EXPECT_GT(seen.frame.height(), seen.client.height()) << "framed by the window manager";
+    }
+    EXPECT_TRUE(seen.cut.empty()) << testing::PrintToString(seen.cut);
+
+    // Both axes scaled alike: the template's width to height in its own font's units.
+    const DialogTemplate* t = platform::FindDialogTemplate(c.idTemplate);
+    ASSERT_NE(t, nullptr);
+    QSize base = platform::DialogBaseUnits(platform::DialogFont(*t));
+    double wanted = (t->cx * base.width() / 4.0) / (t->cy * base.height() / 8.0);
+    EXPECT_NEAR(double(seen.client.width()) / seen.client.height(), wanted, wanted * 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogFit, testing::ValuesIn(kDialogs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopTest, CameraDialogShrinksOnlyOnAScreenTooSmallForIt)
+{
+    CDlgAddCam dlg;
+    Opened seen = OpenAndLook(dlg);
+    const DialogTemplate* t = platform::FindDialogTemplate(129);
+    QSize base = platform::DialogBaseUnits(platform::DialogFont(*t));
+    int natural = int(std::lround(t->cx * base.width() / 4.0));
+    QMargins frame(seen.client.left() - seen.frame.left(), seen.client.top() - seen.frame.top(),
+                   seen.frame.right() - seen.client.right(), seen.frame.bottom() - seen.client.bottom());
+    bool room = natural + frame.left() + frame.right() <= seen.available.width() &&
+                std::lround(t->cy * base.height() / 8.0) + frame.top() + frame.bottom() <= seen.available.height();
+    if (room) EXPECT_EQ(seen.client.width(), natural);
+    else EXPECT_LT(seen.client.width(), natural);
+}
+
+TEST_F(DesktopTest, SearchListColumnIsTheListsClientWidthLessThirty)
+{
+    CDlgFindOnvif dlg;
+    OpenAndLook(dlg, [](CDialog& d) {
+        auto* list = qobject_cast<QTableWidget*>(d.GetDlgItem(1051)->GetWidget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->columnCount(), 1);
+        // Laid out now: no rows, so no scroll bar, and the viewport spans the client width.
+        CRect rc;
+        d.GetDlgItem(1051)->GetClientRect(&rc);
+        EXPECT_EQ(rc.Width(), list->viewport()->width());
+        EXPECT_EQ(list->horizontalHeader()->sectionSize(0), rc.Width() - 30);
+        QString title = list->horizontalHeaderItem(0)->text();
+        EXPECT_EQ(title, QStringLiteral("Found Camera Devices"));
+        EXPECT_GE(list->horizontalHeader()->sectionSize(0), QFontMetrics(list->font()).horizontalAdvance(title) + 8);
+    });
+}
+
+} // namespace
