@@ -76,7 +76,8 @@ DialogScale FitDialog(int cx, int cy, const QFont& font, QSize limit)
     d.unitY = base.height() / 8.0;
     d.fontPixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     double w = cx * d.unitX, h = cy * d.unitY;
-    if (limit.isEmpty() || cx <= 0 || cy <= 0 || (w <= limit.width() && h <= limit.height())) return d;
+    if (limit.isEmpty() || cx <= 0 || cy <= 0 || (std::lround(w) <= limit.width() && std::lround(h) <= limit.height()))
+        return d;
     // One pixel to spare for the rounding of the edges.
     double s = std::min((limit.width() - 1) / w, (limit.height() - 1) / h);
     d.unitX *= s;

@@ -1,0 +1,83 @@
+// Dialog units to pixels: the dialog face, the scale for a screen too small for a
+// template, and the placing of a frame inside the available area.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+#include "platform/ui/DialogFit.h"
+#include "platform/ui/Resource.h"
+
+namespace {
+
+using platform::DialogBaseUnits;
+using platform::DialogFont;
+using platform::FitDialog;
+using platform::PlaceFrame;
+
+const DialogTemplate kShell{1, "", 965, 478, WS_POPUP | WS_CAPTION, 0, "MS Shell Dlg", 8, {}};
+
+TEST(DialogFit, ShellFontHasTheOriginalBaseUnits)
+{
+    QFont f = DialogFont(kShell);
+    EXPECT_EQ(f.pixelSize(), 11); // 8 points at 96 dpi, rounded as the original rounds
+    ASSERT_EQ(QFontInfo(f).family(), QStringLiteral("DejaVu Sans Condensed")) << "tools/install-deps.sh installs it";
+    EXPECT_EQ(DialogBaseUnits(f), QSize(6, 13));
+}
+
+TEST(DialogFit, ScalesBothAxesAndTheFontOnlyWhenTheTemplateDoesNotFit)
+{
+    QFont f = DialogFont(kShell);
+    QSize base = DialogBaseUnits(f);
+    double w = 965 * base.width() / 4.0, h = 478 * base.height() / 8.0;
+    struct Case {
+        QSize limit;
+        bool scaled;
+    } cases[] = {
+        {QSize(1912, 1022), false},                     // a 1920x1080 screen
+        {QSize(int(std::lround(w)), int(std::lround(h))), false}, // just room enough
+        {QSize(1358, 710), true},                       // a 1366x768 screen with a panel
+        {QSize(int(w) + 400, int(h) - 100), true},     // too low only
+        {QSize(), false},                               // no screen known
+    };
+    for (const Case& c : cases) {
+        platform::DialogScale s = FitDialog(965, 478, f, c.limit);
+        SCOPED_TRACE(std::to_string(c.limit.width()) + "x" + std::to_string(c.limit.height()));
+        EXPECT_EQ(s.scaled, c.scaled);
+        if (!c.scaled) {
+            EXPECT_EQ(s.unitX, base.width() / 4.0);
+            EXPECT_EQ(s.unitY, base.height() / 8.0);
+            EXPECT_EQ(s.fontPixels, 11);
+            continue;
+        }
+        EXPECT_LE(std::lround(965 * s.unitX), c.limit.width());
+        EXPECT_LE(std::lround(478 * s.unitY), c.limit.height());
+        EXPECT_DOUBLE_EQ(s.unitX / s.unitY, (base.width() / 4.0) / (base.height() / 8.0));
+        // The font shrinks no less than the units, so texts keep their room.
+        EXPECT_LE(s.fontPixels / 11.0, s.unitX / (base.width() / 4.0) + 1e-9);
+        EXPECT_GE(s.fontPixels, platform::kMinDialogFontPixels);
+    }
+    // A tiny screen: the window still fits, the font stops at its floor.
+    platform::DialogScale tiny = FitDialog(965, 478, f, QSize(320, 200));
+    EXPECT_LE(std::lround(965 * tiny.unitX), 320);
+    EXPECT_EQ(tiny.fontPixels, platform::kMinDialogFontPixels);
+}
+
+TEST(DialogFit, FrameGoesCentredThenInsideTheArea)
+{
+    const QRect area(0, 0, 1366, 744);
+    struct Case {
+        QSize frame;
+        QRect over;
+        QPoint at;
+    } cases[] = {
+        {QSize(400, 300), area, QPoint(482, 221)},                      // centred on the screen
+        {QSize(400, 300), QRect(1100, 600, 266, 144), QPoint(966, 444)}, // owner at the corner
+        {QSize(400, 300), QRect(-200, -100, 100, 100), QPoint(0, 0)},    // owner off the top left
+        {QSize(1500, 800), area, QPoint(0, 0)},                         // larger: top left stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlaceFrame(c.frame, c.over, area), c.at);
+}
+
+} // namespace
