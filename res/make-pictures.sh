@@ -4,11 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 IM=/usr/bin/convert
 
-# 137: the monitor's placeholder, stretched over any cell.
-$IM -size 400x308 gradient:#3b4f63-#16202b \
-  -fill '#c9d6e3' -draw 'roundrectangle 120,80 280,186 12,12' -draw 'rectangle 164,62 212,80' \
-  -fill '#3b4f63' -draw 'circle 200,134 200,94' -fill '#c9d6e3' -draw 'circle 200,134 200,106' \
-  -fill '#9fd3ff' -draw 'circle 192,124 192,116' -fill '#c9d6e3' -draw 'rectangle 120,226 280,230' \
+# 137: the monitor's placeholder, stretched over any cell. Black status text goes on
+# any part of it, so every colour keeps a contrast of at least 4.5:1 with black.
+$IM -size 400x308 gradient:#e4ebf2-#b3c3d2 \
+  -fill '#7f95aa' -draw 'roundrectangle 120,80 280,186 12,12' -draw 'rectangle 164,62 212,80' \
+  -fill '#c9d6e3' -draw 'circle 200,134 200,94' -fill '#7f95aa' -draw 'circle 200,134 200,106' \
+  -fill '#b8e0ff' -draw 'circle 192,124 192,116' -fill '#7f95aa' -draw 'rectangle 120,226 280,230' \
   -colors 256 PNG8:bitmaps/137.png
 
 # 139: the about box picture.
