@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "monitor/StatusText.h"
 #include "monitor/UrlTemplate.h"
 #include "platform/core/AppContext.h"
 #include "platform/core/DateTime.h"
@@ -240,6 +241,6 @@ void CCamMonitor::DrawPlaceholder(CDC* pDC)
     band.right -= 30;
     band.bottom -= 10;
     band.top = band.bottom - 40;
-    pDC->DrawText(text, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawStatusText(pDC, text, band, font);
     pDC->SelectObject(oldFont);
 }
