@@ -116,12 +116,13 @@ Opened OpenAndLook(CDialog& dlg, const std::function<void(CDialog&)>& also = {})
     return seen;
 }
 
-class DesktopTest : public testing::Test {
+class DesktopDialogs : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-            << "needs an X server with a window manager: run through tests/desktop/with-desktop.sh";
+        if (!qEnvironmentVariableIsSet("NORVANTA_DESKTOP"))
+            GTEST_SKIP() << "needs a desktop: runs under tests/desktop/with-desktop.sh";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         platform::SetAppDir(m_dir.dir().c_str());
         theSetting.m_arrCamera.RemoveAll();
         theSetting.m_arrModel.RemoveAll();
@@ -161,9 +162,9 @@ const DialogCase kDialogs[] = {
     {"AddModel", 158, Make<CDlgRegModel>()},
 };
 
-class DialogFit : public DesktopTest, public testing::WithParamInterface<DialogCase> {};
+class DesktopDialogFit : public DesktopDialogs, public testing::WithParamInterface<DialogCase> {};
 
-TEST_P(DialogFit, OpensInsideTheAvailableAreaWithItsProportionsAndTextsWhole)
+TEST_P(DesktopDialogFit, OpensInsideTheAvailableAreaWithItsProportionsAndTextsWhole)
 {
     const DialogCase& c = GetParam();
     // An owner near the bottom right corner: centring over it alone would push the
@@ -194,10 +195,10 @@ TEST_P(DialogFit, OpensInsideTheAvailableAreaWithItsProportionsAndTextsWhole)
     EXPECT_NEAR(double(seen.client.width()) / seen.client.height(), wanted, wanted * 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogFit, testing::ValuesIn(kDialogs),
+INSTANTIATE_TEST_SUITE_P(EveryDialog, DesktopDialogFit, testing::ValuesIn(kDialogs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DesktopTest, CameraDialogShrinksOnlyOnAScreenTooSmallForIt)
+TEST_F(DesktopDialogs, CameraDialogShrinksOnlyOnAScreenTooSmallForIt)
 {
     CDlgAddCam dlg;
     Opened seen = OpenAndLook(dlg);
@@ -212,7 +213,7 @@ TEST_F(DesktopTest, CameraDialogShrinksOnlyOnAScreenTooSmallForIt)
     else EXPECT_LT(seen.client.width(), natural);
 }
 
-TEST_F(DesktopTest, SearchListColumnIsTheListsClientWidthLessThirty)
+TEST_F(DesktopDialogs, SearchListColumnIsTheListsClientWidthLessThirty)
 {
     CDlgFindOnvif dlg;
     OpenAndLook(dlg, [](CDialog& d) {
