@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QTableWidget>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/Resource.h"
 
@@ -78,6 +80,22 @@ TEST(DialogFit, FrameGoesCentredThenInsideTheArea)
         {QSize(1500, 800), area, QPoint(0, 0)},                         // larger: top left stays
     };
     for (const Case& c : cases) EXPECT_EQ(PlaceFrame(c.frame, c.over, area), c.at);
+}
+
+// A dialog reads a list's client area in OnInitDialog, before the list is first laid out
+// (the desktop test compares it with the laid-out viewport).
+TEST(DialogFit, ListClientAreaIsKnownBeforeTheListIsShown)
+{
+    CDialog dlg(135); // the search dialog: an empty device list in report view
+    ASSERT_TRUE(dlg.Create(135, nullptr));
+    CWnd* list = dlg.GetDlgItem(1051);
+    ASSERT_NE(list, nullptr);
+    auto* table = qobject_cast<QTableWidget*>(list->GetWidget());
+    ASSERT_NE(table, nullptr);
+    CRect before;
+    list->GetClientRect(&before);
+    EXPECT_EQ(before.Width(), table->width() - 2 * table->frameWidth());
+    EXPECT_EQ(before.Height(), table->height() - 2 * table->frameWidth());
 }
 
 } // namespace
