@@ -20,6 +20,7 @@
 #include "platform/core/Charset.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WndBridge.h"
 
@@ -574,8 +575,16 @@ void CWnd::ApplyMinTrackSize()
                                         m_pWidget->geometry().top() - m_pWidget->frameGeometry().top(),
                                         m_pWidget->frameGeometry().right() - m_pWidget->geometry().right(),
                                         m_pWidget->frameGeometry().bottom() - m_pWidget->geometry().bottom());
-        m_pWidget->setMinimumSize(std::max(0, int(mmi.ptMinTrackSize.x) - frame.left() - frame.right()),
-                                  std::max(0, int(mmi.ptMinTrackSize.y) - frame.top() - frame.bottom()));
+        // The minimum only limits dragging: it never keeps a window (maximised or not)
+        // larger than the screen's available area, as on a 1366x768 screen.
+        QSize least(std::max(0, int(mmi.ptMinTrackSize.x) - frame.left() - frame.right()),
+                    std::max(0, int(mmi.ptMinTrackSize.y) - frame.top() - frame.bottom()));
+        QRect area = platform::AvailableArea(m_pWidget);
+        if (!area.isEmpty()) {
+            QMargins expected = frame.isNull() ? platform::ExpectedFrameMargins(m_pWidget) : frame;
+            least = least.boundedTo(area.size().shrunkBy(expected));
+        }
+        m_pWidget->setMinimumSize(least);
     }
 }
 

@@ -144,6 +144,33 @@ TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
     });
 }
 
+// Runs on the 1920x1080 and on the 1366x768 screen: the window opens maximised wholly
+// inside the available area with its controls in place, and dragged as small as it
+// goes it keeps 1300 x 800, or about the available area of a smaller screen.
+TEST_F(DesktopMainWindow, FitsSmallScreens)
+{
+    MainWindowRun run;
+    run.Run([](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        WaitMaximised(w, "at start");
+        const QRect area = Available(w);
+        EXPECT_TRUE(area.contains(w->geometry().marginsAdded(FrameExtents(w))))
+            << "frame outside the " << area.width() << "x" << area.height() << " work area";
+        ExpectAnchored(dlg, "opened maximised");
+
+        ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
+        ASSERT_TRUE(Shell("xdotool windowsize " + WinId(w) + " 200 100"));
+        WaitSteady(w);
+        const QRect outer = w->geometry().marginsAdded(FrameExtents(w));
+        // On a smaller screen the limit leaves room for a frame guessed before mapping.
+        EXPECT_GE(outer.width(), std::min(1300, area.width() * 9 / 10));
+        EXPECT_GE(outer.height(), std::min(800, area.height() * 9 / 10));
+        EXPECT_LE(outer.width(), area.width());
+        EXPECT_LE(outer.height(), area.height());
+        ExpectAnchored(dlg, "dragged to its smallest");
+    });
+}
+
 TEST_F(DesktopMainWindow, WithoutFrameTheControlsFillTheWholeWindow)
 {
     MainWindowRun run;

@@ -2,6 +2,8 @@
 // tray commands, accelerators, keys that must not close it, and the login at exit.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <QRegularExpression>
 
 #include "platform/ui/Menu.h"
@@ -62,11 +64,15 @@ TEST_F(MainWindowTest, OpensEmptyWithoutDataFiles)
                     .hasMatch())
         << ClockText(dlg);
 
-    // Dragged as small as it goes, the window keeps 1300 x 800.
+    // Dragged as small as it goes, the window keeps 1300 x 800, or the whole available
+    // area of a smaller screen (the offscreen one is 800 x 600).
     w->showNormal();
     w->resize(200, 100);
-    EXPECT_GE(w->frameGeometry().width(), 1300);
-    EXPECT_GE(w->frameGeometry().height(), 800);
+    const QSize area = w->screen()->availableGeometry().size();
+    EXPECT_GE(w->frameGeometry().width(), std::min(1300, area.width()));
+    EXPECT_GE(w->frameGeometry().height(), std::min(800, area.height()));
+    EXPECT_LE(w->frameGeometry().width(), area.width());
+    EXPECT_LE(w->frameGeometry().height(), area.height());
 
     CMenu* sys = dlg.GetSystemMenu(FALSE);
     ASSERT_NE(sys, nullptr);
