@@ -1,10 +1,15 @@
 // The picture class: conversion from raw BGR arrays and JPEG saving over libjpeg.
 #include "platform/media/CxImage.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -26,6 +31,16 @@ struct JpegErrors {
 }
 
 void JpegQuiet(j_common_ptr) {}
+
+// A hidden name beside the file, unique among the threads and processes that save.
+std::string PartName(const char* filename)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path path(filename);
+    return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                                  std::to_string(++counter) + ".part"))
+        .string();
+}
 
 // Compresses into a growing vector that outlives the save, so that repeated saves of
 // one size never allocate.
@@ -174,9 +189,15 @@ bool CxImage::Save(const char* filename, DWORD imagetype)
 {
     if (!filename || !*filename || imagetype != CXIMAGE_FORMAT_JPG || !IsValid()) return false;
     if (!EncodeJpeg()) return false;
-    FILE* f = std::fopen(filename, "wb");
+    // Written under another name and renamed into place: whoever reads the folder (an
+    // uploader, a viewer, the user's sync) never sees a partly written picture, and a
+    // failed write leaves no broken one behind nor spoils the file it was to replace.
+    const std::string part = PartName(filename);
+    FILE* f = std::fopen(part.c_str(), "wbx");
     if (!f) return false;
     const bool written = std::fwrite(m_jpeg.data(), 1, m_jpegSize, f) == m_jpegSize;
     const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    if (written && closed && std::rename(part.c_str(), filename) == 0) return true;
+    std::remove(part.c_str());
+    return false;
 }

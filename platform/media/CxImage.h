@@ -35,7 +35,8 @@ public:
     bool Draw(CDC* pDC, const RECT& rect);
 
     // Writes the picture as a baseline JFIF file (quality 90, 4:2:0, 96 dpi), replacing
-    // a file of that name. Only CXIMAGE_FORMAT_JPG is written. False on any failure.
+    // a file of that name at once: the name only ever shows a whole picture. Only
+    // CXIMAGE_FORMAT_JPG is written. False on any failure, with nothing changed on disk.
     bool Save(const char* filename, DWORD imagetype);
 
     bool IsValid() const { return m_width > 0; }

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -279,4 +284,39 @@ TEST(CxImageJpeg, ReplacesAnExistingFileAndReportsFailures)
     EXPECT_FALSE(img.Save(dir.file("b.jpg").c_str(), CXIMAGE_FORMAT_UNKNOWN));
     EXPECT_FALSE(std::ifstream(dir.file("b.jpg")).good());
     EXPECT_FALSE(img.Save(dir.path().c_str(), CXIMAGE_FORMAT_JPG)) << "a folder";
+}
+
+// A write cut short (a full disk, here a file-size limit) must leave no broken
+// picture under the name and must not spoil the file it was to replace.
+TEST(CxImageJpeg, AWriteCutShortLeavesTheFolderAsItWas)
+{
+    TempDir dir;
+    const std::string old = dir.file("old.jpg");
+    { std::ofstream(old, std::ios::binary) << "previous"; }
+    Frame f(640, 480);
+    CxImage img;
+    ASSERT_TRUE(img.CreateFromArray(f.data.data(), 640, 480, 24, DWORD(f.stride), true));
+    ASSERT_TRUE(img.Save(dir.file("whole.jpg").c_str(), CXIMAGE_FORMAT_JPG));
+    const rlim_t limit = 1024;
+    ASSERT_GT(ReadFile(dir.file("whole.jpg")).size(), limit);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cut = saved;
+    cut.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool savedNew = img.Save(dir.file("new.jpg").c_str(), CXIMAGE_FORMAT_JPG);
+    const bool replaced = img.Save(old.c_str(), CXIMAGE_FORMAT_JPG);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(savedNew);
+    EXPECT_FALSE(replaced);
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.jpg", "whole.jpg"}));
+    const std::vector<BYTE> kept = ReadFile(old);
+    EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "previous") << kept.size() << " bytes";
 }
