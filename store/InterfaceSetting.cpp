@@ -164,16 +164,26 @@ BOOL CInterfaceSetting::LoadCameraList()
     FILE* f = OpenTable(file, "cameras", m_bCameraFileUnread, m_strFileError);
     if (!f) return !m_bCameraFileUnread;
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
+    size_t tail = 0;
     for (;;) {
         CAMERAINFO info;
         std::memset(&info, 0, sizeof info);
-        if (std::fread(&info, 1, sizeof info, f) < sizeof info) break;  // a partial tail is dropped
+        tail = std::fread(&info, 1, sizeof info, f);
+        if (tail < sizeof info) break;  // a partial tail is no record
         if (info.nSensitivity == 0) info.nSensitivity = 40;
         TerminateTexts(info);
         cameras.Add(info);
     }
     if (!CloseTable(f, file, "cameras", m_bCameraFileUnread, m_strFileError)) return FALSE;
     m_arrCamera.Copy(cameras);
+    if (tail > 0) {
+        // A cut-short file: the whole records load, and the user hears that the rest
+        // of the last one goes with the next save.
+        m_strFileError.Format("%s ends in an incomplete camera record (%d bytes), which was left out. It is "
+                              "dropped when the cameras are next saved.",
+                              file.GetString(), int(tail));
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -48,7 +48,9 @@ public:
     CInterfaceSetting& operator=(const CInterfaceSetting&) = delete;
 
     // Camera table.
-    // FALSE when "Camera.dat" exists but cannot be read; a missing file is no failure.
+    // FALSE when "Camera.dat" exists but cannot be read, or when it ends in an
+    // incomplete record, which is left out (GetFileError() says so); a missing file is
+    // no failure.
     BOOL LoadCameraList();
     BOOL SaveCameraList();
     // Returns FALSE, and adds nothing, when a record with the same camera number and

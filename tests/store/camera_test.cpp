@@ -86,24 +86,30 @@ std::string Records(std::initializer_list<CAMERAINFO> records)
     return data;
 }
 
-TEST_F(CameraStore, LoadTakesWholeRecordsAndDropsAPartialTail)
+TEST_F(CameraStore, LoadTakesWholeRecordsAndSaysWhenATailIsLeftOut)
 {
     CAMERAINFO a = MakeCamera(1, "One");
     CAMERAINFO b = MakeCamera(2, "Two");
     struct {
         std::string file;
         int count;
+        int tail; // bytes of an incomplete last record
     } cases[] = {
-        {"", 0},
-        {Records({a}).substr(0, 300), 0},
-        {Records({a, b}).substr(0, 1000), 1},
-        {Records({a, b}), 2},
+        {"", 0, 0},
+        {Records({a}).substr(0, 300), 0, 300},
+        {Records({a, b}).substr(0, 1000), 1, 492},
+        {Records({a, b}), 2, 0},
     };
     for (const auto& c : cases) {
         WriteFile("Camera.dat", c.file);
         m_store.m_arrCamera.Add(a);  // replaced, not appended to
-        m_store.LoadCameraList();
+        EXPECT_EQ(m_store.LoadCameraList(), c.tail == 0) << c.file.size() << " bytes";
         EXPECT_EQ(m_store.m_arrCamera.GetSize(), c.count) << c.file.size() << " bytes";
+        if (c.tail > 0) {
+            EXPECT_NE(m_store.GetFileError().Find(("incomplete camera record (" + std::to_string(c.tail) + " bytes)").c_str()),
+                      -1)
+                << m_store.GetFileError().GetString();
+        }
     }
 }
 
