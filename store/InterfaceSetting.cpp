@@ -468,11 +468,19 @@ BOOL CInterfaceSetting::LoadSetting()
     if (present > 0 && present < 5) damaged = true;
     if (!IsAppAuthRequired() && !IsCamAuthRequired()) return TRUE;  // nothing to guard
 
-    bool lost = ini.HasAnyKey() && (!ini.HasKey(kInformation, "authid") || !ini.HasKey(kInformation, "authpw"));
+    // The digest is what guards: without it no login is accepted. A lost name alone
+    // falls back to "root", which still needs the stored password.
+    bool lost = ini.HasAnyKey() && !ini.HasKey(kInformation, "authpw");
     if (lost) {
         m_strFileError.Format("%s has lost the administrator login, so no login is accepted. Set a new one "
                               "in the security settings, or remove the file to start over with the default "
                               "login.",
+                              file.GetString());
+        return FALSE;
+    }
+    if (ini.HasAnyKey() && !ini.HasKey(kInformation, "authid")) {
+        m_strFileError.Format("%s has lost the administrator name. Log in as \"root\" with the administrator "
+                              "password, then set the name again in the security settings.",
                               file.GetString());
         return FALSE;
     }
@@ -511,7 +519,7 @@ void CInterfaceSetting::LoadAuthInfo()
         m_strAuthPw.Empty();
         return;
     }
-    if (ini.HasAnyKey() && (!ini.HasKey(kInformation, "authid") || !ini.HasKey(kInformation, "authpw"))) {
+    if (ini.HasAnyKey() && !ini.HasKey(kInformation, "authpw")) {
         m_strAuthProblem.Format("%s has lost the administrator login, so it cannot be checked.", file.GetString());
         m_strAuthId.Empty();
         m_strAuthPw.Empty();

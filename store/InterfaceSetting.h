@@ -84,7 +84,8 @@ public:
     // Option flags and credentials ("Setting.dat", section "information").
     // A damaged "Setting.dat" never lowers protection: when the file exists but cannot
     // be read, both logins are required and none is accepted; when it holds data but
-    // lost "authid" or "authpw", no login is accepted; a login flag that lost its
+    // lost "authpw", no login is accepted; when it lost only "authid", the name is
+    // "root" with the stored password (said too); a login flag that lost its
     // number, or flags that are only partly there, require the login. LoadSetting
     // returns FALSE in each of these cases where a login is required, with the reason
     // in GetFileError().

@@ -236,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "has lost the administrator login", false},
         SettingCase{"LostDigest", "[information]\r\nauthid=root\r\n", false, 1, 1, "has lost the administrator login",
                     false},
+        SettingCase{"LostName", "[information]\r\nauthpw=" + std::string(DEFAULT_AUTH_DIGEST) + "\r\n", false, 1, 1,
+                    "has lost the administrator name. Log in as \"root\"", true},
         SettingCase{"FlagCutAfterEquals", "[information]\r\n" + kLogin + "requireauthapp=", false, 1, 1,
                     "has lost some of its option flags", true},
         SettingCase{"SomeFlagsLost", "[information]\r\n" + kLogin + "autocamera=0\r\nautostart=0\r\nautotray=0\r\n"
