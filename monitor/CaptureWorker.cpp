@@ -74,7 +74,6 @@ bool CCaptureWorker::Start()
         }).detach();
         return true;
     } catch (const std::system_error&) {
-        m_lStop = 1;
         Ended();
         std::lock_guard<std::mutex> l(Threads().lock);
         --Threads().live;
@@ -168,6 +167,9 @@ void CCaptureWorker::CaptureLoop()
             if (StopRequested()) break;
             int oldPort = info.nPort;
             CString url = ExpandUrlTemplate(tmpl, info, bCredentials);
+            // A host name lookup cannot be interrupted: a stop that came during it
+            // must neither change the record nor reach the camera.
+            if (StopRequested()) break;
             if (info.nPort != oldPort) m_state->SetDefaultPort(info.nPort);
             if (OpenStream(reader, url)) {
                 opened = true;

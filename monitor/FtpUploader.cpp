@@ -1,5 +1,6 @@
 #include "monitor/FtpUploader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,12 @@ void CFtpUploader::Queue(Job job)
             break;
         }
     }
+    if (job.bConnect) {
+        // Reconnects come once a connection cycle, faster than a server that drops
+        // packets can refuse them: only the newest one waits.
+        m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.bConnect; }),
+                     m_jobs.end());
+    }
     if (!job.bConnect) ++m_nWaitingUploads;
     m_jobs.push_back(std::move(job));
     if (!m_thread.joinable()) {
@@ -70,6 +77,12 @@ void CFtpUploader::Queue(Job job)
         }
     }
     m_wake.notify_one();
+}
+
+size_t CFtpUploader::GetWaitingJobs()
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_jobs.size();
 }
 
 void CFtpUploader::Abort()

@@ -45,6 +45,8 @@ public:
 
     int GetDroppedUploads() const { return m_nDropped.load(); }
     int GetUploaded() const { return m_nUploaded.load(); }
+    // Jobs (connects and uploads) waiting for the uploader thread.
+    size_t GetWaitingJobs();
 
 private:
     struct Job {

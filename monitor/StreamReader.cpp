@@ -53,6 +53,7 @@ bool CStreamReader::Open(const std::string& url)
 {
     Close();
     Arm(m_nOpenTimeoutMs);
+    if (Expired()) return false; // FFmpeg would connect before it first asks
     m_pFormat = avformat_alloc_context();
     if (!m_pFormat) return false;
     m_pFormat->interrupt_callback = {&CStreamReader::Interrupt, this};

@@ -2,6 +2,7 @@
 // RTSP and FTP servers: what a pass shows and saves, the preview's rules, the pause
 // after a lost stream, and FTP uploads that never hold up the camera.
 #include "monitor/CaptureWorker.h"
+#include "monitor/FtpUploader.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,34 @@ TEST_F(UploadTest, AFrozenFtpServerHoldsUpNeitherThePictureNorTheSnapshots)
 
     m_cam->worker->RequestStop();
     EXPECT_TRUE(CCaptureWorker::WaitForAll(5000)) << "the stop aborts the stalled transfer";
+    m_ftp.thaw();
+}
+
+// A server that never answers a login while connection cycles keep asking for new
+// ones: the waiting reconnects do not pile up, uploads stay bounded, and an abort
+// ends the login in progress.
+TEST_F(UploadTest, ReconnectsToAFrozenServerDoNotPileUp)
+{
+    m_ftp.freeze();
+    CFtpUploader uploader("Frozen");
+    FTPINFO ftp;
+    ftp.strServer = "127.0.0.1";
+    ftp.strPort = std::to_string(m_ftp.port()).c_str();
+    ftp.strUser = FtpTestServer::kUser;
+    ftp.strPassword = FtpTestServer::kPassword;
+    ftp.strFolder = "/";
+    uploader.Connect(ftp);
+    // The first connect is taken by the uploader thread and hangs in the login.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 20; ++i) {
+        uploader.Connect(ftp);
+        uploader.UploadFile("/nonexistent.jpg", "n.jpg");
+    }
+    EXPECT_LE(uploader.GetWaitingJobs(), CFtpUploader::kQueueLimit + 1);
+    auto before = Clock::now();
+    uploader.Abort();
+    uploader.Join();
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(3)) << "the abort ends the login at once";
     m_ftp.thaw();
 }
 
