@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <arpa/inet.h>
 
 #include "soapH.h"
 
@@ -54,9 +60,35 @@ SOAP_SOCKET BoundOpen(soap* s, const char* endpoint, const char* host, int port)
         soap_set_sender_error(s, "Timeout", "no time left to connect", SOAP_TCP_ERROR);
         return SOAP_INVALID_SOCKET;
     }
-    s->connect_timeout = ToolkitTimeout(ms);
-    SOAP_SOCKET socket = d->fopen(s, endpoint, host, port);
-    if (!soap_valid_socket(socket) && Expired(*d)) d->timedOut = true;
+    // The toolkit tries every address of a host name with the whole connect time-out
+    // each; one address at a time keeps all of them inside the bound.
+    std::vector<std::string> addresses;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host && getaddrinfo(host, nullptr, &hints, &found) == 0) {
+        for (addrinfo* a = found; a; a = a->ai_next) {
+            char text[INET6_ADDRSTRLEN] = {};
+            if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0 &&
+                std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+                addresses.emplace_back(text);
+        }
+        freeaddrinfo(found);
+    }
+    if (addresses.empty()) addresses.emplace_back(host ? host : ""); // the toolkit says why it fails
+    SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
+    for (const std::string& address : addresses) {
+        ms = NextWaitMs(*d);
+        if (ms <= 0) break;
+        s->connect_timeout = ToolkitTimeout(ms);
+        socket = d->fopen(s, endpoint, address.c_str(), port);
+        if (soap_valid_socket(socket)) return socket;
+    }
+    if (Expired(*d)) {
+        d->timedOut = true;
+        if (s->error == SOAP_OK) soap_set_sender_error(s, "Timeout", "no time left to connect", SOAP_TCP_ERROR);
+    }
     return socket;
 }
 
