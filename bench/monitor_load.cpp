@@ -30,6 +30,7 @@
 
 #include "monitor/CamMonitor.h"
 #include "platform/core/AppContext.h"
+#include "res/Resources.h"
 #include "store/InterfaceSetting.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    RegisterResources(); // the cells show the placeholder picture until they stream
     int port = 0, count = 1, resolution = 1, ftpPort = 0, exitOnLine = 0;
     double seconds = 20, sample = 10;
     std::string path = "moving1080";

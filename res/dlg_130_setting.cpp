@@ -2,11 +2,16 @@
 #include "res/dlg_130_setting.h"
 
 #include "platform/ui/Resource.h"
+#include "res/Templates.h"
 
 namespace {
 
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
+
+} // namespace
+
+namespace res {
 
 const DialogTemplate kSetting{
     IDD_SETTING, "Settings", 299, 214,
@@ -28,6 +33,5 @@ const DialogTemplate kSetting{
         {DLG_BUTTON, IDOK, "Apply", 155, 182, 62, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
         {DLG_BUTTON, IDCANCEL, "Cancel", 225, 182, 62, 16, BS_PUSHBUTTON | WS_TABSTOP},
     }};
-const DialogTemplateRegistration kReg(kSetting);
 
-} // namespace
+} // namespace res

@@ -1,13 +1,15 @@
 // Dialog template 133: one cell of the main window's camera grid.
-#include "platform/ui/Resource.h"
+#include "res/dlg_133_cam.h"
 
-namespace {
+#include "platform/ui/Resource.h"
+#include "res/Templates.h"
+
+namespace res {
 
 const DialogTemplate kCam{
-    133, "", 394, 226, WS_CHILD, 0, "MS Shell Dlg", 8,
+    IDD_DLG_CAM, "", 394, 226, WS_CHILD, 0, "MS Shell Dlg", 8,
     {
-        {DLG_STATIC, 1044, "", 5, 6, 8, 8, SS_LEFT | NOT_VISIBLE},
+        {DLG_STATIC, IDC_CAM_TITLE, "", 5, 6, 8, 8, SS_LEFT | NOT_VISIBLE},
     }};
-const DialogTemplateRegistration kReg(kCam);
 
-} // namespace
+} // namespace res

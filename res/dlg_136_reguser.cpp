@@ -2,10 +2,15 @@
 #include "res/dlg_136_reguser.h"
 
 #include "platform/ui/Resource.h"
+#include "res/Templates.h"
 
 namespace {
 
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_TABSTOP;
+
+} // namespace
+
+namespace res {
 
 const DialogTemplate kRegUser{
     IDD_REG_USER, "Security Setting", 277, 189,
@@ -22,6 +27,5 @@ const DialogTemplate kRegUser{
         {DLG_BUTTON, IDOK, "Register", 125, 158, 62, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
         {DLG_BUTTON, IDCANCEL, "Cancel", 195, 158, 62, 16, BS_PUSHBUTTON | WS_TABSTOP},
     }};
-const DialogTemplateRegistration kReg(kRegUser);
 
-} // namespace
+} // namespace res

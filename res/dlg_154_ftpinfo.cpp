@@ -3,11 +3,16 @@
 #include "res/dlg_154_ftpinfo.h"
 
 #include "platform/ui/Resource.h"
+#include "res/Templates.h"
 
 namespace {
 
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kHidden = NOT_VISIBLE | WS_DISABLED;
+
+} // namespace
+
+namespace res {
 
 const DialogTemplate kFtpInfo{
     IDD_FTP_INFO, "FTP Server ", 213, 142,
@@ -30,6 +35,5 @@ const DialogTemplate kFtpInfo{
         {DLG_BUTTON, IDOK, "OK", 95, 118, 50, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
         {DLG_BUTTON, IDCANCEL, "Cancel", 153, 118, 50, 16, BS_PUSHBUTTON | WS_TABSTOP},
     }};
-const DialogTemplateRegistration kReg(kFtpInfo);
 
-} // namespace
+} // namespace res

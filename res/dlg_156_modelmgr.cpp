@@ -3,8 +3,9 @@
 #include "res/dlg_156_modelmgr.h"
 
 #include "platform/ui/Resource.h"
+#include "res/Templates.h"
 
-namespace {
+namespace res {
 
 const DialogTemplate kModelMgr{
     IDD_MODEL_MGR, "Model & RTSP Management", 629, 336,
@@ -17,6 +18,5 @@ const DialogTemplate kModelMgr{
         {DLG_BUTTON, IDC_MODEL_DELETE, "Delete", 563, 7, 56, 16, BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED},
         {DLG_LISTVIEW, IDC_MODEL_LIST, "", 10, 28, 609, 298, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
     }};
-const DialogTemplateRegistration kReg(kModelMgr);
 
-} // namespace
+} // namespace res

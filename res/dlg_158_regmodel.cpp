@@ -2,10 +2,15 @@
 #include "res/dlg_158_regmodel.h"
 
 #include "platform/ui/Resource.h"
+#include "res/Templates.h"
 
 namespace {
 
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_TABSTOP;
+
+} // namespace
+
+namespace res {
 
 const DialogTemplate kRegModel{
     IDD_REG_MODEL, "Add Model & RTSP URL", 323, 228,
@@ -31,6 +36,5 @@ const DialogTemplate kRegModel{
         {DLG_BUTTON, IDOK, "Save", 179, 200, 62, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
         {DLG_BUTTON, IDCANCEL, "Cancel", 249, 200, 62, 16, BS_PUSHBUTTON | WS_TABSTOP},
     }};
-const DialogTemplateRegistration kReg(kRegModel);
 
-} // namespace
+} // namespace res

@@ -3,11 +3,7 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
-
-constexpr UINT IDD_DLG_AUTH = 132;
-constexpr int IDC_AUTH_NAME = 1033;
-constexpr int IDC_AUTH_PASSWORD = 1034;
-constexpr int IDC_AUTH_TITLE = 1044;
+#include "res/dlg_132_auth.h"
 
 class CDlgAuth : public CDialog {
 public:

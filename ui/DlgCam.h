@@ -4,11 +4,9 @@
 
 #include "monitor/CamMonitor.h"
 #include "platform/ui/Dialog.h"
+#include "res/dlg_133_cam.h"
 #include "store/Records.h"
 #include "ui/controls/AnchorLayout.h"
-
-constexpr UINT IDD_DLG_CAM = 133;
-constexpr int IDC_CAM_TITLE = 1044;
 
 class CDlgCam : public CDialog {
 public:

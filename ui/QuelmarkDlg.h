@@ -9,6 +9,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListCtrl.h"
+#include "res/dlg_102_main.h"
 #include "ui/DlgCam.h"
 #include "ui/QuelmarkApp.h"
 #include "ui/controls/AnchorLayout.h"
@@ -17,27 +18,8 @@
 
 class CDlgAddCam;
 
-constexpr UINT IDD_QUELMARK_DIALOG = 102;
 constexpr UINT_PTR IDT_CLOCK = 5000;
 constexpr int CAMERA_CELLS = 9;
-
-// Controls of template 102.
-constexpr int IDC_BTN_ADD_CAMERA = 1000;
-constexpr int IDC_BTN_DELETE_CAMERA = 1001;
-constexpr int IDC_BTN_EDIT_CAMERA = 1002;
-constexpr int IDC_BTN_SETTINGS = 1003;
-constexpr int IDC_BTN_START_ALL = 1004;
-constexpr int IDC_BTN_STOP_ALL = 1005;
-constexpr int IDC_BTN_SECURITY = 1006;
-constexpr int IDC_MARK_BOTTOMLEFT = 1033;
-constexpr int IDC_GRP_LIVE = 1034;
-constexpr int IDC_LST_CAMERA = 1045;
-constexpr int IDC_LINK_SITE = 1058;
-constexpr int IDC_LINK_VERSION = 1059;
-constexpr int IDC_MARK_TOPRIGHT = 1060;
-constexpr int IDC_PIC_LOGO = 1061;
-constexpr int IDC_TXT_NOTICE = 1062;
-constexpr int IDC_TXT_CLOCK = 1070;
 
 // The product's web site, opened by the logo and the site link (whose text, the
 // host name, is in the template).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/WinApp.h"
+#include "res/Resources.h"
 #include "ui/QuelmarkApp.h"
 
 namespace {
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
                 problem);
         return 1;
     }
-    // Naming theApp links it in from the library; the framework finds it by itself.
-    if (AfxGetApp() != &theApp) return 1;
+    RegisterResources();
+    theApp.Register();
     return AfxWinMain(argc, argv);
 }

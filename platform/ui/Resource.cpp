@@ -7,6 +7,18 @@
 
 #include "platform/ui/QtInterop.h"
 
+namespace platform {
+
+void RegisterDialogTemplate(const DialogTemplate& t) { DialogTemplates()[t.id] = &t; }
+void RegisterMenu(UINT id, std::vector<MenuTemplate> items) { MenuTemplates()[id] = std::move(items); }
+void RegisterAccelerators(UINT id, std::vector<ACCEL> entries) { AccelTemplates()[id] = std::move(entries); }
+void RegisterStrings(std::initializer_list<std::pair<UINT, const char*>> strings)
+{
+    for (const auto& s : strings) StringTable()[s.first] = s.second;
+}
+
+} // namespace platform
+
 BOOL AfxLoadString(UINT nID, CString& rString)
 {
     auto it = platform::StringTable().find(nID);

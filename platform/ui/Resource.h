@@ -2,23 +2,24 @@
 // C++ tables in res/, bitmaps and icons as PNG files in res/ through Qt's resource
 // system (":/res/bitmaps/<id>.png", ":/res/icons/<id>.png").
 //
-// A dialog template is a table of controls in dialog units, registered by a static
-// object in its own file res/dlg_<id>_<name>.cpp. Horizontal units are a quarter and
-// vertical units an eighth of the dialog font's average character width and height.
-// Controls are visible unless their style has NOT_VISIBLE; WS_GROUP starts a radio
-// group; the id of a BS_DEFPUSHBUTTON is the dialog's default button. The about box:
+// A dialog template is a table of controls in dialog units, in its own file
+// res/dlg_<id>_<name>.cpp with its control ids in res/dlg_<id>_<name>.h. Horizontal
+// units are a quarter and vertical units an eighth of the dialog font's average
+// character width and height. Controls are visible unless their style has NOT_VISIBLE;
+// WS_GROUP starts a radio group; the id of a BS_DEFPUSHBUTTON is the dialog's default
+// button. The about box:
 //
 //     #include "platform/ui/Resource.h"
-//     static const DialogTemplate kAbout{
+//     const DialogTemplate kAbout{
 //         100, "", 597, 322, WS_POPUP | WS_BORDER | WS_SYSMENU, 0, "MS Shell Dlg", 8,
 //         {
 //             // kind, id, text, x, y, cx, cy, style, image
 //             {DLG_STATIC, IDC_STATIC, "", 0, 0, 600, 323, SS_BITMAP, 139},
 //         }};
-//     static const DialogTemplateRegistration kReg(kAbout);
+//     platform::RegisterDialogTemplate(kAbout);
 //
-// The files in res/ are linked whole into every program and test, so a template needs
-// no other mention.
+// Nothing registers itself: the program's main (and each test program) calls
+// RegisterResources() of res/ once before it makes a window.
 #pragma once
 
 #include <initializer_list>
@@ -70,8 +71,6 @@ struct MenuTemplate {
 
 namespace platform {
 
-// The tables live in function-local statics so that registrations made during static
-// initialisation in any file find them.
 inline std::map<UINT, const DialogTemplate*>& DialogTemplates()
 {
     static std::map<UINT, const DialogTemplate*> table;
@@ -98,23 +97,14 @@ inline const DialogTemplate* FindDialogTemplate(UINT id)
     return it == DialogTemplates().end() ? nullptr : it->second;
 }
 
-} // namespace platform
+// Registering an id again replaces what it named. A template is kept by address: it
+// must outlive its use.
+void RegisterDialogTemplate(const DialogTemplate& t);
+void RegisterMenu(UINT id, std::vector<MenuTemplate> items);
+void RegisterAccelerators(UINT id, std::vector<ACCEL> entries);
+void RegisterStrings(std::initializer_list<std::pair<UINT, const char*>> strings);
 
-struct DialogTemplateRegistration {
-    explicit DialogTemplateRegistration(const DialogTemplate& t) { platform::DialogTemplates()[t.id] = &t; }
-};
-struct MenuRegistration {
-    MenuRegistration(UINT id, std::vector<MenuTemplate> items) { platform::MenuTemplates()[id] = std::move(items); }
-};
-struct AccelRegistration {
-    AccelRegistration(UINT id, std::vector<ACCEL> entries) { platform::AccelTemplates()[id] = std::move(entries); }
-};
-struct StringRegistration {
-    StringRegistration(std::initializer_list<std::pair<UINT, const char*>> strings)
-    {
-        for (const auto& s : strings) platform::StringTable()[s.first] = s.second;
-    }
-};
+} // namespace platform
 
 // String resource nID; FALSE (and rString empty) when there is none.
 BOOL AfxLoadString(UINT nID, CString& rString);

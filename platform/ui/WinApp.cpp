@@ -161,7 +161,14 @@ int MessageBoxPresenter(void* owner, const char* text, int type)
 
 } // namespace platform
 
-CWinApp::CWinApp(LPCTSTR) : m_pPrevApp(g_app) { g_app = this; }
+CWinApp::CWinApp(LPCTSTR) {}
+
+void CWinApp::Register()
+{
+    if (g_app == this) return;
+    m_pPrevApp = g_app;
+    g_app = this;
+}
 
 CWinApp::~CWinApp()
 {

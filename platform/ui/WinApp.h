@@ -1,9 +1,9 @@
 // The application object (CWinApp) over QApplication: start, main window, key filter.
 //
-// ui/main.cpp only needs:   int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
-// AfxWinMain makes the QApplication, installs the warning box, runs theApp's
-// InitInstance (which runs the main window modally), then ExitInstance, and returns
-// ExitInstance's result.
+// The program's main registers its application object (theApp.Register()), then
+// calls AfxWinMain, which makes the QApplication, installs the warning box, runs the
+// application's InitInstance (which runs the main window modally), then ExitInstance,
+// and returns ExitInstance's result.
 #pragma once
 
 #include "platform/ui/Wnd.h"
@@ -16,6 +16,9 @@ public:
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
+
+    // Makes this the application AfxGetApp returns, until it is destroyed.
+    void Register();
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();

@@ -29,6 +29,15 @@
 #include "platform/core/AppContext.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/Resource.h"
+#include "res/dlg_129_addcam.h"
+#include "res/dlg_130_setting.h"
+#include "res/dlg_132_auth.h"
+#include "res/dlg_135_findonvif.h"
+#include "res/dlg_136_reguser.h"
+#include "res/dlg_154_ftpinfo.h"
+#include "res/dlg_156_modelmgr.h"
+#include "res/dlg_158_regmodel.h"
+#include "res/resource.h"
 #include "store/InterfaceSetting.h"
 #include "ui/AboutDlg.h"
 #include "ui/DlgAuth.h"
@@ -150,16 +159,16 @@ std::function<std::unique_ptr<CDialog>(CWnd*)> Make()
 }
 
 const DialogCase kDialogs[] = {
-    {"About", 100, Make<CAboutDlg>()},
-    {"AddCamera", 129, Make<CDlgAddCam>()},
-    {"AddCameraOverAnOwnerAtTheCorner", 129, Make<CDlgAddCam>(), true},
-    {"Settings", 130, Make<CDlgSetting>()},
-    {"Login", 132, Make<CDlgAuth>()},
-    {"Search", 135, Make<CDlgFindOnvif>()},
-    {"Security", 136, Make<CDlgRegUser>()},
-    {"Ftp", 154, Make<CDlgFtpInfo>()},
-    {"Models", 156, Make<CDlgModelMgr>()},
-    {"AddModel", 158, Make<CDlgRegModel>()},
+    {"About", IDD_ABOUTBOX, Make<CAboutDlg>()},
+    {"AddCamera", IDD_ADD_CAM, Make<CDlgAddCam>()},
+    {"AddCameraOverAnOwnerAtTheCorner", IDD_ADD_CAM, Make<CDlgAddCam>(), true},
+    {"Settings", IDD_SETTING, Make<CDlgSetting>()},
+    {"Login", IDD_DLG_AUTH, Make<CDlgAuth>()},
+    {"Search", IDD_FIND_ONVIF, Make<CDlgFindOnvif>()},
+    {"Security", IDD_REG_USER, Make<CDlgRegUser>()},
+    {"Ftp", IDD_FTP_INFO, Make<CDlgFtpInfo>()},
+    {"Models", IDD_MODEL_MGR, Make<CDlgModelMgr>()},
+    {"AddModel", IDD_REG_MODEL, Make<CDlgRegModel>()},
 };
 
 class DesktopDialogFit : public DesktopDialogs, public testing::WithParamInterface<DialogCase> {};
@@ -202,7 +211,7 @@ TEST_F(DesktopDialogs, CameraDialogShrinksOnlyOnAScreenTooSmallForIt)
 {
     CDlgAddCam dlg;
     Opened seen = OpenAndLook(dlg);
-    const DialogTemplate* t = platform::FindDialogTemplate(129);
+    const DialogTemplate* t = platform::FindDialogTemplate(IDD_ADD_CAM);
     QSize base = platform::DialogBaseUnits(platform::DialogFont(*t));
     int natural = int(std::lround(t->cx * base.width() / 4.0));
     QMargins frame(seen.client.left() - seen.frame.left(), seen.client.top() - seen.frame.top(),
@@ -217,12 +226,12 @@ TEST_F(DesktopDialogs, SearchListColumnIsTheListsClientWidthLessThirty)
 {
     CDlgFindOnvif dlg;
     OpenAndLook(dlg, [](CDialog& d) {
-        auto* list = qobject_cast<QTableWidget*>(d.GetDlgItem(1051)->GetWidget());
+        auto* list = qobject_cast<QTableWidget*>(d.GetDlgItem(IDC_DEVICE_LIST)->GetWidget());
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->columnCount(), 1);
         // Laid out now: no rows, so no scroll bar, and the viewport spans the client width.
         CRect rc;
-        d.GetDlgItem(1051)->GetClientRect(&rc);
+        d.GetDlgItem(IDC_DEVICE_LIST)->GetClientRect(&rc);
         EXPECT_EQ(rc.Width(), list->viewport()->width());
         EXPECT_EQ(list->horizontalHeader()->sectionSize(0), rc.Width() - 30);
         QString title = list->horizontalHeaderItem(0)->text();

@@ -20,17 +20,17 @@
 namespace {
 
 constexpr UINT kTemplate = 9002;
+enum : int { kSorted = 2001, kOrdered, kList, kView, kSlider, kEditable };
 const DialogTemplate kControls{
     kTemplate, "Controls", 300, 200, WS_POPUP | WS_CAPTION, 0, "MS Shell Dlg", 8,
     {
-        {DLG_COMBOBOX, 2001, "", 5, 5, 80, 60, CBS_DROPDOWNLIST | CBS_SORT},
-        {DLG_COMBOBOX, 2002, "", 90, 5, 80, 60, CBS_DROPDOWNLIST},
-        {DLG_LISTBOX, 2003, "", 5, 25, 80, 40, LBS_SORT | LBS_NOTIFY},
-        {DLG_LISTVIEW, 2004, "", 90, 25, 200, 80, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
-        {DLG_TRACKBAR, 2005, "", 5, 110, 150, 20, TBS_AUTOTICKS},
-        {DLG_COMBOBOX, 2006, "", 180, 5, 80, 60, CBS_DROPDOWN | CBS_SORT},
+        {DLG_COMBOBOX, kSorted, "", 5, 5, 80, 60, CBS_DROPDOWNLIST | CBS_SORT},
+        {DLG_COMBOBOX, kOrdered, "", 90, 5, 80, 60, CBS_DROPDOWNLIST},
+        {DLG_LISTBOX, kList, "", 5, 25, 80, 40, LBS_SORT | LBS_NOTIFY},
+        {DLG_LISTVIEW, kView, "", 90, 25, 200, 80, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+        {DLG_TRACKBAR, kSlider, "", 5, 110, 150, 20, TBS_AUTOTICKS},
+        {DLG_COMBOBOX, kEditable, "", 180, 5, 80, 60, CBS_DROPDOWN | CBS_SORT},
     }};
-const DialogTemplateRegistration kReg(kControls);
 
 struct Note {
     UINT code;
@@ -40,7 +40,7 @@ struct Note {
 
 class ControlsDlg : public CDialog {
 public:
-    ControlsDlg() : CDialog(kTemplate) {}
+    ControlsDlg() : CDialog(kTemplate) { platform::RegisterDialogTemplate(kControls); }
     CComboBox m_sorted, m_ordered, m_editable;
     CListBox m_list;
     CListCtrl m_view;
@@ -50,12 +50,12 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override
     {
-        DDX_Control(pDX, 2001, m_sorted);
-        DDX_Control(pDX, 2002, m_ordered);
-        DDX_Control(pDX, 2003, m_list);
-        DDX_Control(pDX, 2004, m_view);
-        DDX_Control(pDX, 2005, m_slider);
-        DDX_Control(pDX, 2006, m_editable);
+        DDX_Control(pDX, kSorted, m_sorted);
+        DDX_Control(pDX, kOrdered, m_ordered);
+        DDX_Control(pDX, kList, m_list);
+        DDX_Control(pDX, kView, m_view);
+        DDX_Control(pDX, kSlider, m_slider);
+        DDX_Control(pDX, kEditable, m_editable);
     }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
@@ -111,7 +111,7 @@ TEST(Controls, ComboBoxesSortOrKeepInsertionOrder)
     emit combo->activated(2); // what the user's choice in the list emits
     ASSERT_EQ(dlg.notes.size(), 1u);
     EXPECT_EQ(dlg.notes[0].code, CBN_SELCHANGE);
-    EXPECT_EQ(dlg.notes[0].id, 2002);
+    EXPECT_EQ(dlg.notes[0].id, kOrdered);
 }
 
 TEST(Controls, EditableComboKeepsTypedText)
@@ -252,7 +252,7 @@ TEST(Controls, SliderTellsPaintsAndReleasedCapture)
     dlg.notes.clear();
     QTest::mouseClick(dlg.m_slider.GetWidget(), Qt::LeftButton);
     bool released = false;
-    for (const Note& n : dlg.notes) released |= n.code == NM_RELEASEDCAPTURE && n.id == 2005;
+    for (const Note& n : dlg.notes) released |= n.code == NM_RELEASEDCAPTURE && n.id == kSlider;
     EXPECT_TRUE(released);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/Resource.h"
+#include "res/dlg_135_findonvif.h"
 
 namespace {
 
@@ -86,9 +87,9 @@ TEST(DialogFit, FrameGoesCentredThenInsideTheArea)
 // (the desktop test compares it with the laid-out viewport).
 TEST(DialogFit, ListClientAreaIsKnownBeforeTheListIsShown)
 {
-    CDialog dlg(135); // the search dialog: an empty device list in report view
-    ASSERT_TRUE(dlg.Create(135, nullptr));
-    CWnd* list = dlg.GetDlgItem(1051);
+    CDialog dlg(IDD_FIND_ONVIF); // an empty device list in report view
+    ASSERT_TRUE(dlg.Create(IDD_FIND_ONVIF, nullptr));
+    CWnd* list = dlg.GetDlgItem(IDC_DEVICE_LIST);
     ASSERT_NE(list, nullptr);
     auto* table = qobject_cast<QTableWidget*>(list->GetWidget());
     ASSERT_NE(table, nullptr);

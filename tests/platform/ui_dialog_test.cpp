@@ -21,22 +21,22 @@
 namespace {
 
 constexpr UINT kTemplate = 9001;
+enum : int { kName = 1001, kCount, kSecret, kCheck, kRadioA, kRadioB, kRadioC, kCombo, kOther };
 const DialogTemplate kForm{
     kTemplate, "Form", 200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, "MS Shell Dlg", 8,
     {
-        {DLG_EDIT, 1001, "", 5, 5, 80, 12, WS_TABSTOP},
-        {DLG_EDIT, 1002, "", 5, 20, 40, 12, ES_NUMBER},
-        {DLG_EDIT, 1003, "", 5, 35, 40, 12, ES_PASSWORD},
-        {DLG_BUTTON, 1004, "Check", 5, 50, 60, 10, BS_AUTOCHECKBOX},
-        {DLG_BUTTON, 1005, "A", 5, 62, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
-        {DLG_BUTTON, 1006, "B", 40, 62, 30, 10, BS_AUTORADIOBUTTON},
-        {DLG_BUTTON, 1007, "C", 75, 62, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
-        {DLG_COMBOBOX, 1008, "", 100, 5, 80, 60, CBS_DROPDOWNLIST | CBS_SORT},
+        {DLG_EDIT, kName, "", 5, 5, 80, 12, WS_TABSTOP},
+        {DLG_EDIT, kCount, "", 5, 20, 40, 12, ES_NUMBER},
+        {DLG_EDIT, kSecret, "", 5, 35, 40, 12, ES_PASSWORD},
+        {DLG_BUTTON, kCheck, "Check", 5, 50, 60, 10, BS_AUTOCHECKBOX},
+        {DLG_BUTTON, kRadioA, "A", 5, 62, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
+        {DLG_BUTTON, kRadioB, "B", 40, 62, 30, 10, BS_AUTORADIOBUTTON},
+        {DLG_BUTTON, kRadioC, "C", 75, 62, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
+        {DLG_COMBOBOX, kCombo, "", 100, 5, 80, 60, CBS_DROPDOWNLIST | CBS_SORT},
         {DLG_BUTTON, IDOK, "OK", 100, 100, 40, 14, BS_DEFPUSHBUTTON},
         {DLG_BUTTON, IDCANCEL, "Cancel", 150, 100, 40, 14, BS_PUSHBUTTON},
-        {DLG_BUTTON, 1009, "Other", 150, 80, 40, 14, BS_PUSHBUTTON},
+        {DLG_BUTTON, kOther, "Other", 150, 80, 40, 14, BS_PUSHBUTTON},
     }};
-const DialogTemplateRegistration kReg(kForm);
 
 class Recorder {
 public:
@@ -53,7 +53,7 @@ public:
 
 class FormDlg : public CDialog {
 public:
-    FormDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    FormDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) { platform::RegisterDialogTemplate(kForm); }
     CString m_strName = "first";
     int m_nCount = 7;
     CString m_strSecret = "pw";
@@ -68,13 +68,13 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override
     {
         CDialog::DoDataExchange(pDX);
-        DDX_Control(pDX, 1008, m_combo);
-        DDX_Text(pDX, 1001, m_strName);
-        DDX_Text(pDX, 1002, m_nCount);
-        DDX_Text(pDX, 1003, m_strSecret);
-        DDX_Check(pDX, 1004, m_nCheck);
-        DDX_Radio(pDX, 1005, m_nRadio);
-        DDX_Radio(pDX, 1007, m_nOther);
+        DDX_Control(pDX, kCombo, m_combo);
+        DDX_Text(pDX, kName, m_strName);
+        DDX_Text(pDX, kCount, m_nCount);
+        DDX_Text(pDX, kSecret, m_strSecret);
+        DDX_Check(pDX, kCheck, m_nCheck);
+        DDX_Radio(pDX, kRadioA, m_nRadio);
+        DDX_Radio(pDX, kRadioC, m_nOther);
     }
     BOOL OnInitDialog() override
     {
@@ -84,7 +84,7 @@ protected:
     }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        if (LOWORD(wParam) == 1009) {
+        if (LOWORD(wParam) == kOther) {
             ++others;
             return TRUE;
         }
@@ -108,22 +108,22 @@ TEST(Dialog, DataExchangeRoundTripsEveryKindOfField)
 {
     FormDlg dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
-    EXPECT_EQ(Widget<QLineEdit>(dlg, 1001)->text(), "first");
-    EXPECT_EQ(Widget<QLineEdit>(dlg, 1002)->text(), "7");
-    EXPECT_EQ(Widget<QLineEdit>(dlg, 1003)->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(Widget<QCheckBox>(dlg, 1004)->isChecked());
-    EXPECT_FALSE(Widget<QRadioButton>(dlg, 1005)->isChecked());
-    EXPECT_TRUE(Widget<QRadioButton>(dlg, 1006)->isChecked());
-    EXPECT_FALSE(Widget<QRadioButton>(dlg, 1007)->isChecked()) << "-1 checks none of its group";
-    EXPECT_EQ(dlg.GetDlgItem(1008), &dlg.m_combo) << "DDX_Control attaches the member";
+    EXPECT_EQ(Widget<QLineEdit>(dlg, kName)->text(), "first");
+    EXPECT_EQ(Widget<QLineEdit>(dlg, kCount)->text(), "7");
+    EXPECT_EQ(Widget<QLineEdit>(dlg, kSecret)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(Widget<QCheckBox>(dlg, kCheck)->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, kRadioA)->isChecked());
+    EXPECT_TRUE(Widget<QRadioButton>(dlg, kRadioB)->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, kRadioC)->isChecked()) << "-1 checks none of its group";
+    EXPECT_EQ(dlg.GetDlgItem(kCombo), &dlg.m_combo) << "DDX_Control attaches the member";
 
-    Widget<QLineEdit>(dlg, 1001)->setText("second");
-    Widget<QLineEdit>(dlg, 1002)->setText(" -42 ");
-    Widget<QCheckBox>(dlg, 1004)->setChecked(false);
-    QTest::mouseClick(Widget<QRadioButton>(dlg, 1005), Qt::LeftButton);
-    QTest::mouseClick(Widget<QRadioButton>(dlg, 1007), Qt::LeftButton);
-    EXPECT_FALSE(Widget<QRadioButton>(dlg, 1006)->isChecked()) << "a click clears the rest of the group";
-    EXPECT_TRUE(Widget<QRadioButton>(dlg, 1005)->isChecked()) << "other groups keep theirs";
+    Widget<QLineEdit>(dlg, kName)->setText("second");
+    Widget<QLineEdit>(dlg, kCount)->setText(" -42 ");
+    Widget<QCheckBox>(dlg, kCheck)->setChecked(false);
+    QTest::mouseClick(Widget<QRadioButton>(dlg, kRadioA), Qt::LeftButton);
+    QTest::mouseClick(Widget<QRadioButton>(dlg, kRadioC), Qt::LeftButton);
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, kRadioB)->isChecked()) << "a click clears the rest of the group";
+    EXPECT_TRUE(Widget<QRadioButton>(dlg, kRadioA)->isChecked()) << "other groups keep theirs";
     ASSERT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_strName, "second");
     EXPECT_EQ(dlg.m_nCount, -42);
@@ -150,7 +150,7 @@ TEST(Dialog, StoredTextComesBackByteForByteUntilTheUserChangesIt)
         FormDlg dlg;
         dlg.m_strName = c.stored;
         ASSERT_TRUE(dlg.Create(kTemplate));
-        QLineEdit* e = Widget<QLineEdit>(dlg, 1001);
+        QLineEdit* e = Widget<QLineEdit>(dlg, kName);
         EXPECT_EQ(e->text(), QString::fromUtf8(c.shown));
         ASSERT_TRUE(dlg.UpdateData(TRUE));
         EXPECT_EQ(dlg.m_strName, c.stored);
@@ -184,11 +184,11 @@ TEST(Dialog, ABadNumberIsReportedAndStopsTheExchangeThere)
     for (const char* text : bad) {
         FormDlg dlg;
         ASSERT_TRUE(dlg.Create(kTemplate));
-        Widget<QLineEdit>(dlg, 1001)->setText("kept");
+        Widget<QLineEdit>(dlg, kName)->setText("kept");
         // The digits-only field refuses typed letters; the program itself can still set them.
-        Widget<QLineEdit>(dlg, 1002)->setValidator(nullptr);
-        Widget<QLineEdit>(dlg, 1002)->setText(text);
-        Widget<QLineEdit>(dlg, 1003)->setText("not read");
+        Widget<QLineEdit>(dlg, kCount)->setValidator(nullptr);
+        Widget<QLineEdit>(dlg, kCount)->setText(text);
+        Widget<QLineEdit>(dlg, kSecret)->setText("not read");
         rec.texts.clear();
         EXPECT_FALSE(dlg.UpdateData(TRUE)) << text;
         EXPECT_EQ(rec.texts, std::vector<std::string>{"Please enter an integer."}) << text;
@@ -202,7 +202,7 @@ TEST(Dialog, NumberFieldsTakeDigitsOnly)
 {
     FormDlg dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
-    QLineEdit* e = Widget<QLineEdit>(dlg, 1002);
+    QLineEdit* e = Widget<QLineEdit>(dlg, kCount);
     e->clear();
     QTest::keyClicks(e, "4a-2");
     EXPECT_EQ(e->text(), "42");
@@ -217,7 +217,7 @@ TEST(Dialog, KeysAndCloseBoxEndTheModalLoop)
     };
     const Case cases[] = {
         {"Escape", [](FormDlg& d) { QTest::keyClick(d.GetWidget(), Qt::Key_Escape); }, IDCANCEL},
-        {"Enter", [](FormDlg& d) { QTest::keyClick(d.GetDlgItem(1001)->GetWidget(), Qt::Key_Return); }, IDOK},
+        {"Enter", [](FormDlg& d) { QTest::keyClick(d.GetDlgItem(kName)->GetWidget(), Qt::Key_Return); }, IDOK},
         {"close box", [](FormDlg& d) { d.GetWidget()->close(); }, IDCANCEL},
         {"OK button", [](FormDlg& d) { QTest::mouseClick(Widget<QWidget>(d, IDOK), Qt::LeftButton); }, IDOK},
         {"EndDialog in OnInitDialog", nullptr, 55},
@@ -235,7 +235,7 @@ TEST(Dialog, EnterOnAFocusedPushButtonClicksThatButton)
 {
     FormDlg dlg;
     InsideModal([&dlg] {
-        QWidget* other = Widget<QWidget>(dlg, 1009);
+        QWidget* other = Widget<QWidget>(dlg, kOther);
         other->setFocus();
         QTest::keyClick(other, Qt::Key_Return);
         EXPECT_EQ(dlg.others, 1);
@@ -331,12 +331,13 @@ TEST(Accelerators, ModifiersMustMatchExactly)
 TEST(Accelerators, ReachTheMainWindowFromAModalDialog)
 {
     AccelApp app;
+    app.Register();
     MainWnd main;
     ASSERT_TRUE(main.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
     app.m_pMainWnd = &main;
     FormDlg dlg;
     InsideModal([&dlg] {
-        QWidget* edit = Widget<QWidget>(dlg, 1001);
+        QWidget* edit = Widget<QWidget>(dlg, kName);
         QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
         QTest::keyClick(edit, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
         QTest::keyClick(edit, Qt::Key_X);
@@ -344,5 +345,5 @@ TEST(Accelerators, ReachTheMainWindowFromAModalDialog)
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(main.commands, (std::vector<UINT>{32787, 32785}));
-    EXPECT_EQ(Widget<QLineEdit>(dlg, 1001), nullptr);
+    EXPECT_EQ(Widget<QLineEdit>(dlg, kName), nullptr);
 }

@@ -155,11 +155,12 @@ TEST(Messages, TimersTickWithTheirIdsUntilKilled)
 
 TEST(Messages, ChildWindowsHaveIdsAndDieWithTheirParent)
 {
+    constexpr UINT kChildId = 1055;
     std::vector<Received> log;
     RecordingWnd parent(&log), child(&log);
     ASSERT_TRUE(MakeWindow(parent, 200, 100));
-    ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 20, 60, 70), &parent, 1055));
-    EXPECT_EQ(parent.GetDlgItem(1055), &child);
+    ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 20, 60, 70), &parent, kChildId));
+    EXPECT_EQ(parent.GetDlgItem(kChildId), &child);
     EXPECT_EQ(child.GetParent(), &parent);
     CRect rc;
     child.GetClientRect(&rc);

@@ -20,6 +20,7 @@
 #include "common/TempDir.h"
 #include "platform/core/AppContext.h"
 #include "platform/ui/Shell.h"
+#include "res/dlg_129_addcam.h"
 #include "store/InterfaceSetting.h"
 #include "tests/ui/options_driver.h"
 #include "ui/WarningRecorder.h"
@@ -34,10 +35,29 @@ namespace {
 
 // Controls of the camera dialog.
 enum {
-    kSearch = 1006, kTest = 1007, kFps = 1008, kImages = 1009, kFolder = 1010, kBrowse = 1011,
-    kOnMotion = 1012, kAlways = 1013, kNumber = 1016, kDays = 1017, kLogin = 1033, kPassword = 1034,
-    kHost = 1036, kModel = 1039, kResolution = 1068, kName = 1071, kSlider = 1072, kPort = 1076,
-    kChannel = 1077, kStream = 1078, kCustom = 1079, kPortLabel = 1070, kSensitivity = 1085,
+    kSearch = IDC_SEARCH_CAMERA,
+    kTest = IDC_TEST_CAMERA,
+    kFps = IDC_FPS,
+    kImages = IDC_IMAGES_PER_SEC,
+    kFolder = IDC_IMAGE_FOLDER,
+    kBrowse = IDC_BROWSE_FOLDER,
+    kOnMotion = IDC_SAVE_ON_MOTION,
+    kAlways = IDC_SAVE_ALWAYS,
+    kNumber = IDC_CAMERA_NO,
+    kDays = IDC_DELETE_DAYS,
+    kLogin = IDC_LOGIN_ID,
+    kPassword = IDC_LOGIN_PASSWORD,
+    kHost = IDC_HOST,
+    kModel = IDC_MODEL,
+    kResolution = IDC_RESOLUTION,
+    kName = IDC_CAMERA_NAME,
+    kSlider = IDC_SENSITIVITY,
+    kPort = IDC_PORT,
+    kChannel = IDC_CHANNEL,
+    kStream = IDC_STREAM,
+    kCustom = IDC_CUSTOM,
+    kPortLabel = IDC_PORT_LABEL,
+    kSensitivity = IDC_SENSITIVITY_VALUE,
 };
 
 class AddCamTest : public testing::Test {

@@ -16,6 +16,7 @@
 #include "common/Servers.h"
 #include "common/TempDir.h"
 #include "platform/core/AppContext.h"
+#include "res/dlg_129_addcam.h"
 #include "store/InterfaceSetting.h"
 #include "tests/ui/options_driver.h"
 #include "ui/WarningRecorder.h"
@@ -24,8 +25,17 @@
 namespace {
 
 enum {
-    kTest = 1007, kFps = 1008, kLogin = 1033, kPassword = 1034, kHost = 1036, kModel = 1039,
-    kNumber = 1016, kResolution = 1068, kName = 1071, kSlider = 1072, kPort = 1076,
+    kTest = IDC_TEST_CAMERA,
+    kFps = IDC_FPS,
+    kLogin = IDC_LOGIN_ID,
+    kPassword = IDC_LOGIN_PASSWORD,
+    kHost = IDC_HOST,
+    kModel = IDC_MODEL,
+    kNumber = IDC_CAMERA_NO,
+    kResolution = IDC_RESOLUTION,
+    kName = IDC_CAMERA_NAME,
+    kSlider = IDC_SENSITIVITY,
+    kPort = IDC_PORT,
 };
 
 class PreviewTest : public testing::Test {

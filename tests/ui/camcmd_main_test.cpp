@@ -19,6 +19,7 @@
 #include "common/Servers.h"
 #include "common/Unprivileged.h"
 #include "platform/ui/Menu.h"
+#include "res/dlg_129_addcam.h"
 #include "res/resource.h"
 #include "tests/ui/mainwnd_driver.h"
 #include "ui/DlgAuth.h"
@@ -31,9 +32,17 @@ using namespace options_test;
 namespace {
 
 enum {
-    kCamSearch = 1006, kCamNumber = 1016, kCamModel = 1039, kCamResolution = 1068, kCamName = 1071,
-    kCamHost = 1036, kCamLogin = 1033, kCamPassword = 1034, kCamFolder = 1010, kCamPort = 1076,
-    kCamChannel = 1077,
+    kCamSearch = IDC_SEARCH_CAMERA,
+    kCamNumber = IDC_CAMERA_NO,
+    kCamModel = IDC_MODEL,
+    kCamResolution = IDC_RESOLUTION,
+    kCamName = IDC_CAMERA_NAME,
+    kCamHost = IDC_HOST,
+    kCamLogin = IDC_LOGIN_ID,
+    kCamPassword = IDC_LOGIN_PASSWORD,
+    kCamFolder = IDC_IMAGE_FOLDER,
+    kCamPort = IDC_PORT,
+    kCamChannel = IDC_CHANNEL,
 };
 
 void Choose(CWnd& dlg, int id, int index)

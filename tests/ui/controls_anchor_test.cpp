@@ -10,7 +10,6 @@ namespace {
 
 constexpr UINT kTemplate = 9101;
 const DialogTemplate kHost{kTemplate, "", 100, 100, WS_POPUP | WS_THICKFRAME, 0, "MS Shell Dlg", 8, {}};
-const DialogTemplateRegistration kReg(kHost);
 
 // A dialog of 300 x 200 pixels with controls placed in pixels.
 struct Fixture {
@@ -18,6 +17,7 @@ struct Fixture {
     std::vector<std::unique_ptr<CWnd>> ctrls;
     Fixture()
     {
+        platform::RegisterDialogTemplate(kHost);
         dlg.Create(kTemplate);
         dlg.MoveWindow(0, 0, 300, 200);
     }

@@ -19,14 +19,15 @@
 namespace {
 
 constexpr UINT kTemplate = 9102;
+// Ids of this test's own template.
+enum : int { kSite = 2001, kVersion, kSlider };
 const DialogTemplate kLinks{
     kTemplate, "Links", 300, 120, WS_POPUP | WS_CAPTION, 0, "MS Shell Dlg", 8,
     {
-        {DLG_STATIC, 1058, "example.test", 10, 10, 150, 8, SS_RIGHT},
-        {DLG_STATIC, 1059, "", 10, 30, 100, 8, SS_LEFT},
-        {DLG_TRACKBAR, 1072, "", 10, 60, 200, 20, TBS_AUTOTICKS},
+        {DLG_STATIC, kSite, "example.test", 10, 10, 150, 8, SS_RIGHT},
+        {DLG_STATIC, kVersion, "", 10, 30, 100, 8, SS_LEFT},
+        {DLG_TRACKBAR, kSlider, "", 10, 60, 200, 20, TBS_AUTOTICKS},
     }};
-const DialogTemplateRegistration kReg(kLinks);
 
 struct Report {
     UINT_PTR value;
@@ -38,16 +39,16 @@ void OnPos(CWnd*, UINT_PTR value, int pos, BOOL down) { g_reports.push_back({val
 
 class LinksDlg : public CDialog {
 public:
-    LinksDlg() : CDialog(kTemplate) {}
+    LinksDlg() : CDialog(kTemplate) { platform::RegisterDialogTemplate(kLinks); }
     CHyperLink m_site, m_version;
     CSliderCtrlEx m_slider;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override
     {
-        DDX_Control(pDX, 1058, m_site);
-        DDX_Control(pDX, 1059, m_version);
-        DDX_Control(pDX, 1072, m_slider);
+        DDX_Control(pDX, kSite, m_site);
+        DDX_Control(pDX, kVersion, m_version);
+        DDX_Control(pDX, kSlider, m_slider);
     }
 };
 
@@ -213,11 +214,11 @@ TEST(SliderCtrlEx, ReportsEachNewPositionWhenItPaints)
     EXPECT_EQ(s.GetLastReportedPos(), CSliderCtrlEx::kNoPos) << "no callback, no report";
 
     g_reports.clear();
-    s.SetPosCallback(OnPos, &dlg, 1072);
+    s.SetPosCallback(OnPos, &dlg, kSlider);
     EXPECT_TRUE(g_reports.empty()) << "setting the callback calls nothing";
     w->repaint();
     ASSERT_EQ(g_reports.size(), 1u) << "the first paint reports whatever the position";
-    EXPECT_EQ(g_reports[0].value, 1072u);
+    EXPECT_EQ(g_reports[0].value, UINT_PTR(kSlider));
     EXPECT_EQ(g_reports[0].pos, 40);
     w->repaint();
     s.SetPos(40);

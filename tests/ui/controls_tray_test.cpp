@@ -31,6 +31,7 @@ struct TrayFixture {
     CSystemTray tray;
     TrayFixture()
     {
+        app.Register();
         main.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
         app.m_pMainWnd = &main;
         tray.CreateTrayIcon(nullptr, kTrayNotify, "Norvanta", LoadIconResource(128), 146, FALSE, nullptr, nullptr, 2, 20);

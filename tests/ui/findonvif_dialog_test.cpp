@@ -24,6 +24,8 @@
 #include "common/TempDir.h"
 #include "onvif/Device.h"
 #include "platform/core/AppContext.h"
+#include "res/dlg_129_addcam.h"
+#include "res/dlg_135_findonvif.h"
 #include "store/InterfaceSetting.h"
 #include "ui/WarningRecorder.h"
 #include "ui/dialogs/DlgAddCam.h"
@@ -33,10 +35,24 @@ namespace {
 
 // Controls of the search dialog and the camera dialog fields it fills.
 enum {
-    kUrl = 1023, kUserId = 1033, kUserPassword = 1034, kManufacturer = 1035, kModelName = 1036,
-    kDevices = 1051, kSearch = 1052, kPick = 1053, kAddress = 1054, kGetInfo = 1055, kTokens = 1056,
-    kScopes = 1057, kGetUrl = 1058,
-    kCamName = 1071, kCamLogin = 1033, kCamPassword = 1034, kCamHost = 1036, kCamSearch = 1006,
+    kUrl = IDC_CAMERA_URL,
+    kUserId = IDC_USER_ID,
+    kUserPassword = IDC_USER_PASSWORD,
+    kManufacturer = IDC_MANUFACTURER,
+    kModelName = IDC_MODEL_NAME,
+    kDevices = IDC_DEVICE_LIST,
+    kSearch = IDC_SEARCH_DEVICES,
+    kPick = IDC_SELECT_DEVICE,
+    kAddress = IDC_SERVICE_ADDRESS,
+    kGetInfo = IDC_GET_DEVICE_INFO,
+    kTokens = IDC_PROFILE_TOKEN,
+    kScopes = IDC_SCOPES,
+    kGetUrl = IDC_GET_STREAM_URL,
+    kCamName = IDC_CAMERA_NAME,
+    kCamLogin = IDC_LOGIN_ID,
+    kCamPassword = IDC_LOGIN_PASSWORD,
+    kCamHost = IDC_HOST,
+    kCamSearch = IDC_SEARCH_CAMERA,
 };
 
 const char kStreamUri[] = "rtsp://127.0.0.1:8554/main";

@@ -8,6 +8,7 @@
 
 #include <QTableWidget>
 
+#include "res/dlg_132_auth.h"
 #include "tests/common/WaitFor.h"
 #include "tests/ui/options_driver.h"
 #include "ui/QuelmarkDlg.h"
@@ -20,7 +21,7 @@ using ::WaitFor;
 inline std::string TitleOf(CWnd& auth)
 {
     CString s;
-    auth.GetDlgItemText(1044, s);
+    auth.GetDlgItemText(IDC_AUTH_TITLE, s);
     return s.GetString();
 }
 

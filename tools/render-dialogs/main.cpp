@@ -16,6 +16,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resource.h"
+#include "res/Resources.h"
 
 int main(int argc, char** argv)
 {
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + std::string(config)).c_str(), 1);
     QApplication app(argc, argv);
     unlink(config);
+    RegisterResources();
     QDir out(QString::fromLocal8Bit(folder));
     if (!out.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "render-dialogs: cannot make %s\n", folder);
