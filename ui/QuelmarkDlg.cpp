@@ -59,7 +59,7 @@ CQuelmarkDlg::CQuelmarkDlg(CWnd* pParent) : CDialog(IDD_QUELMARK_DIALOG, pParent
 
 CQuelmarkDlg::~CQuelmarkDlg()
 {
-    StopAllMonitors();
+    m_grid.StopAll();
 }
 
 void CQuelmarkDlg::DoDataExchange(CDataExchange* pDX)
@@ -107,16 +107,12 @@ BOOL CQuelmarkDlg::OnInitDialog()
     m_lstCamera.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
     m_lstCamera.SetImageList(&m_imageList, LVSIL_SMALL);
 
-    CWnd* pGroup = GetDlgItem(IDC_GRP_LIVE);
-    for (CDlgCam& cell : m_dlgCam) {
-        cell.Create(IDD_DLG_CAM, pGroup);
-        cell.ShowWindow(SW_SHOW);
-    }
+    m_grid.Create(GetDlgItem(IDC_GRP_LIVE));
 
     // What cannot be read is said once here; its table stays as stored and unsaved.
     if (!theSetting.LoadCameraList()) ShowWarning(GetSafeHwnd(), theSetting.GetFileError(), 1);
     if (!theSetting.LoadModelList()) ShowWarning(GetSafeHwnd(), theSetting.GetFileError(), 1);
-    m_nGapX = m_nGapY = 2;
+    m_grid.SetGaps(2, 2);
 
     for (int i = 0; i < theSetting.m_arrCamera.GetSize(); ++i) {
         CAMERAINFO info = theSetting.m_arrCamera[i];
@@ -126,11 +122,7 @@ BOOL CQuelmarkDlg::OnInitDialog()
         m_lstCamera.SetItemText(i, 2, info.szCameraName);
         m_lstCamera.SetItemText(i, 3, info.szHost);
         m_lstCamera.SetItemData(i, DWORD_PTR(info.nCameraNo));
-        // Records beyond the ninth are listed but have no cell to run in.
-        if (CDlgCam* pCell = CellAt(i)) {
-            pCell->SetTitle(strNo);
-            pCell->SetCameraInfo(info);
-        }
+        m_grid.Assign(i, info, strNo);
     }
 
     m_linkSite.EnableUrlOpening(TRUE);
@@ -174,7 +166,7 @@ LRESULT CQuelmarkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         HideToTray();
         return 1;
     case WM_START_ALL_CAMERAS:
-        RestartAllCameras(TRUE);
+        m_grid.RestartAll(TRUE);
         return 1;
     case WM_APP_IGNORE:
         return 1;
@@ -294,7 +286,8 @@ void CQuelmarkDlg::OnSize(UINT nType, int cx, int cy)
     CRect rc;
     GetWindowRect(&rc);
     m_layout.Relayout(&rc);
-    LayoutCameraGrid();
+    m_grid.Layout(GetDlgItem(IDC_GRP_LIVE));
+    Invalidate(TRUE);
 }
 
 void CQuelmarkDlg::OnTimer(UINT_PTR nIDEvent)
@@ -307,7 +300,7 @@ void CQuelmarkDlg::OnDestroy()
 {
     KillTimer(IDT_CLOCK);
     // No capture thread may outlive the windows it paints into.
-    StopAllMonitors();
+    m_grid.StopAll();
     CDialog::OnDestroy();
 }
 
@@ -331,9 +324,9 @@ void CQuelmarkDlg::UpdateClock()
 // icon goes into one as soon as it appears.
 BOOL CQuelmarkDlg::CanHideToTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void CQuelmarkDlg::OnStartAllCameras() { RestartAllCameras(TRUE); }
+void CQuelmarkDlg::OnStartAllCameras() { m_grid.RestartAll(TRUE); }
 
-void CQuelmarkDlg::OnStopAllCameras() { RestartAllCameras(FALSE); }
+void CQuelmarkDlg::OnStopAllCameras() { m_grid.RestartAll(FALSE); }
 
 void CQuelmarkDlg::OnLogoClicked() { platform::OpenUrl(kSiteUrl); }
 

@@ -1,16 +1,13 @@
 // The main window: camera list, the 3 x 3 live grid, the command buttons, the clock,
-// the tray icon, the accelerators and the private messages of the application.
-//
-// Rule kept by every command: list row i, record i of theSetting.m_arrCamera and grid
-// cell i belong to the same camera. Only records 0 to 8 have a cell; CellAt gives
-// nullptr for any other index, so a record beyond the ninth is listed but never run.
+// the tray icon, the accelerators and the private messages of the application. The
+// grid (CCameraGrid) keeps list row i, record i and cell i on the same camera.
 #pragma once
 
 #include "platform/core/DateTime.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListCtrl.h"
 #include "res/dlg_102_main.h"
-#include "ui/DlgCam.h"
+#include "ui/CameraGrid.h"
 #include "ui/QuelmarkApp.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/HyperLink.h"
@@ -19,7 +16,6 @@
 class CDlgAddCam;
 
 constexpr UINT_PTR IDT_CLOCK = 5000;
-constexpr int CAMERA_CELLS = 9;
 
 // The product's web site, opened by the logo and the site link (whose text, the
 // host name, is in the template).
@@ -35,14 +31,6 @@ public:
     static CString FormatClock(const SYSTEMTIME& st);
     void UpdateClock();
 
-    // Grid (DlgCam.cpp): places the nine cells in the group box; gives every stored
-    // camera its cell anew and starts (TRUE) or stops (FALSE) it.
-    void LayoutCameraGrid();
-    void RestartAllCameras(BOOL bStart);
-    // Cell for a record's table index; nullptr for an index outside 0 to 8.
-    CDlgCam* CellAt(int nIndex);
-    // Stops every capture thread; used before the program tears its network down.
-    void StopAllMonitors();
     // TRUE while a notification area exists to show the program's icon, the only way
     // back to a hidden window. Without one the window is minimised instead of hidden.
     virtual BOOL CanHideToTray();
@@ -102,10 +90,8 @@ public:
     int m_bShowSearch = 0;
     int m_bShowPort = 0;
     int m_bShowExtra = 0;
-    int m_nGapX = 0;
-    int m_nGapY = 0;
     CSystemTray m_tray;
-    CDlgCam m_dlgCam[CAMERA_CELLS];
+    CCameraGrid m_grid;
     CDlgAddCam* m_pAddCamDlg = nullptr;
     // Whether the window was maximised when it was last hidden or minimised: "Show
     // Window" brings it back so.

@@ -2,8 +2,6 @@
 // the list's selection, double click and pop-up menu.
 #include "ui/QuelmarkDlg.h"
 
-#include <cstring>
-
 #include "platform/ui/Menu.h"
 #include "res/resource.h"
 #include "store/InterfaceSetting.h"
@@ -33,10 +31,7 @@ void RestartSelectedCamera(CQuelmarkDlg& dlg, BOOL bStart)
     int row = SelectedRow(dlg.m_lstCamera);
     if (row < 0 || row >= theSetting.m_arrCamera.GetSize()) return;
     CAMERAINFO info = theSetting.m_arrCamera[row];
-    if (CDlgCam* pCell = dlg.CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
-        pCell->SetCameraInfo(info);
-        pCell->m_wndMonitor.Restart(bStart);
-    }
+    dlg.m_grid.RestartCamera(info, bStart);
 }
 
 } // namespace
@@ -68,12 +63,9 @@ void CQuelmarkDlg::OnAddCamera()
     m_lstCamera.SetItemText(row, 3, dlg.m_strHost);
     m_lstCamera.SetItemData(row, DWORD_PTR(dlg.m_nCameraNo));
     theSetting.LoadCameraList();
-    if (CDlgCam* pCell = CellAt(row)) {
-        pCell->SetTitle(dlg.m_editedCamera.szCameraName);
-        pCell->SetCameraInfo(dlg.m_editedCamera);
-        // A camera starts as soon as it is added.
-        pCell->m_wndMonitor.Restart(TRUE);
-    }
+    m_grid.Assign(row, dlg.m_editedCamera, dlg.m_editedCamera.szCameraName);
+    // A camera starts as soon as it is added.
+    m_grid.Restart(row, TRUE);
 }
 
 void CQuelmarkDlg::OnDeleteCamera()
@@ -100,29 +92,7 @@ void CQuelmarkDlg::OnDeleteCamera()
     m_lstCamera.SetItemState(-1, 0, LVIS_SELECTED);
     UpdateCameraButtons();
     theSetting.LoadCameraList();
-
-    if (!CellAt(row)) return; // a record beyond the ninth: no cell moves
-    // The records behind the deleted one moved up one index; their cells follow, each
-    // with its running state, so that no camera runs in two cells and none runs in a
-    // cell without a record.
-    BOOL bRunning[CAMERA_CELLS] = {};
-    for (int i = row; i < CAMERA_CELLS; ++i) {
-        bRunning[i] = m_dlgCam[i].m_wndMonitor.HasThread();
-        m_dlgCam[i].m_wndMonitor.Stop();
-    }
-    for (int i = row; i + 1 < CAMERA_CELLS; ++i) {
-        CDlgCam& next = m_dlgCam[i + 1];
-        m_dlgCam[i].SetTitle(next.m_strTitle);
-        m_dlgCam[i].SetCameraInfo(next.m_cameraInfo);
-        if (bRunning[i + 1]) m_dlgCam[i].m_wndMonitor.Start();
-    }
-    // The last cell takes the record that moved into its index from beyond the ninth,
-    // stopped as it was; without one it is emptied.
-    CAMERAINFO last;
-    memset(&last, 0, sizeof last);
-    if (theSetting.m_arrCamera.GetSize() >= CAMERA_CELLS) last = theSetting.m_arrCamera[CAMERA_CELLS - 1];
-    m_dlgCam[CAMERA_CELLS - 1].SetTitle(last.szCameraName);
-    m_dlgCam[CAMERA_CELLS - 1].SetCameraInfo(last);
+    m_grid.RemoveRow(row);
 }
 
 void CQuelmarkDlg::OnEditCamera()
@@ -146,15 +116,12 @@ void CQuelmarkDlg::OnEditCamera()
     if (result != IDOK) return;
 
     CAMERAINFO info = dlg.m_editedCamera;
-    if (CDlgCam* pCell = CellAt(row)) pCell->SetCameraInfo(info);
+    m_grid.Assign(row, info);
     m_lstCamera.SetItemText(row, 2, dlg.m_strCameraName);
     m_lstCamera.SetItemText(row, 3, dlg.m_strHost);
     theSetting.LoadCameraList();
-    if (CDlgCam* pCell = CellAt(theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName))) {
-        pCell->SetCameraInfo(info);
-        // An edited camera runs afterwards, whether or not it ran before.
-        pCell->m_wndMonitor.Restart(TRUE);
-    }
+    // An edited camera runs afterwards, whether or not it ran before.
+    m_grid.RestartCamera(info, TRUE);
 }
 
 void CQuelmarkDlg::OnStartCamera() { RestartSelectedCamera(*this, TRUE); }

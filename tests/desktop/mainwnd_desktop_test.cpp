@@ -96,7 +96,7 @@ void ExpectAnchored(ObservedMainDlg& dlg, const std::string& when)
         EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(r)) << "control " << e.nId << " outside the client area";
     }
     QRect box = dlg.GetDlgItem(IDC_GRP_LIVE)->GetWidget()->rect();
-    for (CDlgCam& cell : dlg.m_dlgCam)
+    for (CDlgCam& cell : dlg.m_grid)
         EXPECT_TRUE(box.contains(cell.GetWidget()->geometry())) << "a grid cell runs out of its box";
 }
 

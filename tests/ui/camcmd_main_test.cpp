@@ -148,10 +148,10 @@ TEST_F(CameraCommandTest, AddThenEditThroughTheCameraDialog)
     EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(1, 3)), "127.0.0.1");
     EXPECT_EQ(dlg.m_lstCamera.GetItemData(1), 4u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Yard", "Gate"}));
-    EXPECT_EQ(std::string(dlg.m_dlgCam[1].m_strTitle), "Gate");
+    EXPECT_EQ(std::string(Cell(dlg, 1).m_strTitle), "Gate");
     // The new camera streams in its cell at once; the first stays stopped.
-    EXPECT_TRUE(WaitFor([&] { return dlg.m_dlgCam[1].m_wndMonitor.IsStreaming() != 0; }));
-    EXPECT_FALSE(Running(dlg.m_dlgCam[0]));
+    EXPECT_TRUE(WaitFor([&] { return Cell(dlg, 1).m_wndMonitor.IsStreaming() != 0; }));
+    EXPECT_FALSE(Running(Cell(dlg, 0)));
 
     // Edit by double click: the number is locked, the name can change. The search
     // button's flag is still on from the last dialog, so the first Ctrl+Alt+S hides it.
@@ -171,8 +171,8 @@ TEST_F(CameraCommandTest, AddThenEditThroughTheCameraDialog)
     EXPECT_TRUE(m_warnings.Texts().empty());
     EXPECT_EQ(std::string(dlg.m_lstCamera.GetItemText(1, 2)), "Gate Two");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Yard", "Gate Two"}));
-    EXPECT_EQ(std::string(dlg.m_dlgCam[1].m_cameraInfo.szCameraName), "Gate Two");
-    EXPECT_TRUE(dlg.m_dlgCam[1].m_wndMonitor.HasThread());
+    EXPECT_EQ(std::string(Cell(dlg, 1).m_cameraInfo.szCameraName), "Gate Two");
+    EXPECT_TRUE(Cell(dlg, 1).m_wndMonitor.HasThread());
     EXPECT_EQ(dlg.m_pAddCamDlg, nullptr);
 
     // With no camera dialog open the toggles do nothing.
@@ -215,7 +215,7 @@ TEST_F(CameraCommandTest, DeleteAsksThenLogsInAndTheCellsFollowTheTable)
     CQuelmarkDlg dlg;
     Open(dlg);
     Click(dlg, IDC_BTN_START_ALL);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(dlg.m_dlgCam[i].m_wndMonitor.HasThread()) << i;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Cell(dlg, i).m_wndMonitor.HasThread()) << i;
 
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_DELETE_CAMERA, 0), 0);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please select camera to delete."});
@@ -251,19 +251,19 @@ TEST_F(CameraCommandTest, DeleteAsksThenLogsInAndTheCellsFollowTheTable)
 
     // Each later camera moved up one cell with its running state; the freed cell is
     // empty and stopped, so no camera runs twice or without a record.
-    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "B");
-    EXPECT_EQ(std::string(dlg.m_dlgCam[1].m_cameraInfo.szCameraName), "C");
-    EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
-    EXPECT_TRUE(dlg.m_dlgCam[1].m_wndMonitor.HasThread());
-    EXPECT_EQ(std::string(dlg.m_dlgCam[2].m_cameraInfo.szCameraName), "");
-    EXPECT_TRUE(WaitFor([&] { return !Running(dlg.m_dlgCam[2]); }));
-    EXPECT_FALSE(dlg.m_dlgCam[2].m_wndMonitor.HasThread());
+    EXPECT_EQ(std::string(Cell(dlg, 0).m_cameraInfo.szCameraName), "B");
+    EXPECT_EQ(std::string(Cell(dlg, 1).m_cameraInfo.szCameraName), "C");
+    EXPECT_TRUE(Cell(dlg, 0).m_wndMonitor.HasThread());
+    EXPECT_TRUE(Cell(dlg, 1).m_wndMonitor.HasThread());
+    EXPECT_EQ(std::string(Cell(dlg, 2).m_cameraInfo.szCameraName), "");
+    EXPECT_TRUE(WaitFor([&] { return !Running(Cell(dlg, 2)); }));
+    EXPECT_FALSE(Cell(dlg, 2).m_wndMonitor.HasThread());
 
     // Stopping the selected row now reaches the cell of its record.
     SelectRow(dlg, 1);
     PopupCommand(dlg, 1, "Stop Camera");
-    EXPECT_FALSE(dlg.m_dlgCam[1].m_wndMonitor.HasThread());
-    EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+    EXPECT_FALSE(Cell(dlg, 1).m_wndMonitor.HasThread());
+    EXPECT_TRUE(Cell(dlg, 0).m_wndMonitor.HasThread());
 }
 
 // A camera file of the older program holds Windows-1252 names: the list and the cell
@@ -323,7 +323,7 @@ TEST_F(CameraCommandTest, DeleteBringsTheTenthRecordIntoTheLastCell)
     Open(dlg);
     auto cellNames = [&dlg] {
         std::vector<std::string> names;
-        for (CDlgCam& cell : dlg.m_dlgCam) names.push_back(cell.m_cameraInfo.szCameraName);
+        for (CDlgCam& cell : dlg.m_grid) names.push_back(cell.m_cameraInfo.szCameraName);
         return names;
     };
 
@@ -339,8 +339,36 @@ TEST_F(CameraCommandTest, DeleteBringsTheTenthRecordIntoTheLastCell)
     EXPECT_EQ(Names()[8], "cam9");
     EXPECT_EQ(cellNames(), (std::vector<std::string>{"cam0", "cam1", "cam3", "cam4", "cam5", "cam6", "cam7",
                                                      "cam8", "cam9"}));
-    EXPECT_EQ(std::string(dlg.m_dlgCam[8].m_wndMonitor.GetCameraInfo().szCameraName), "cam9");
-    EXPECT_FALSE(dlg.m_dlgCam[8].m_wndMonitor.HasThread());
+    EXPECT_EQ(std::string(Cell(dlg, 8).m_wndMonitor.GetCameraInfo().szCameraName), "cam9");
+    EXPECT_FALSE(Cell(dlg, 8).m_wndMonitor.HasThread());
+}
+
+// A delete in the middle of a full grid: each later cell moves up one with its own
+// title and running state, and the tenth record comes into the last cell, stopped.
+TEST_F(CameraCommandTest, DeleteMovesEachLaterCellWithItsTitleAndState)
+{
+    const int dead = testservers::UnusedLocalPort();
+    std::vector<CAMERAINFO> cameras;
+    for (int i = 0; i < 10; ++i) cameras.push_back(Camera(i, ("cam" + std::to_string(i)).c_str(), "127.0.0.1", dead));
+    StoreCameras(cameras);
+    CQuelmarkDlg dlg;
+    Open(dlg);
+    for (int row : {3, 5, 8}) dlg.m_grid.Restart(row, TRUE);
+
+    SelectRow(dlg, 4);
+    Click(dlg, IDC_BTN_DELETE_CAMERA);
+    ASSERT_EQ(Names().size(), 9u);
+    const char* names[] = {"cam0", "cam1", "cam2", "cam3", "cam5", "cam6", "cam7", "cam8", "cam9"};
+    const char* titles[] = {"Camera (1)", "Camera (2)", "Camera (3)", "Camera (4)", "Camera (6)",
+                            "Camera (7)", "Camera (8)", "Camera (9)", "cam9"};
+    const bool running[] = {false, false, false, true, true, false, false, true, false};
+    for (int i = 0; i < CAMERA_CELLS; ++i) {
+        CDlgCam& cell = Cell(dlg, i);
+        EXPECT_EQ(std::string(cell.m_cameraInfo.szCameraName), names[i]) << "cell " << i;
+        EXPECT_EQ(std::string(cell.m_wndMonitor.GetCameraInfo().szCameraName), names[i]) << "cell " << i;
+        EXPECT_EQ(std::string(cell.m_strTitle), titles[i]) << "cell " << i;
+        EXPECT_EQ(cell.m_wndMonitor.HasThread() != FALSE, running[i]) << "cell " << i;
+    }
 }
 
 TEST_F(CameraCommandTest, StartAndStopFromThePopupMenu)
@@ -350,10 +378,10 @@ TEST_F(CameraCommandTest, StartAndStopFromThePopupMenu)
     Open(dlg);
     SelectRow(dlg, 0);
     PopupCommand(dlg, 0, "Start Camera");
-    EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
-    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "A");
+    EXPECT_TRUE(Cell(dlg, 0).m_wndMonitor.HasThread());
+    EXPECT_EQ(std::string(Cell(dlg, 0).m_cameraInfo.szCameraName), "A");
     PopupCommand(dlg, 0, "Stop Camera");
-    EXPECT_FALSE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+    EXPECT_FALSE(Cell(dlg, 0).m_wndMonitor.HasThread());
     EXPECT_TRUE(m_warnings.Texts().empty());
 }
 
@@ -377,7 +405,7 @@ TEST_F(CameraCommandTest, NothingSelected)
     QCoreApplication::processEvents();
     EXPECT_FALSE(menu);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_START_CAMERA, 0), 0);
-    EXPECT_FALSE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+    EXPECT_FALSE(Cell(dlg, 0).m_wndMonitor.HasThread());
 
     // A double click beside the rows, and the edit command, ask for a selection.
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
@@ -472,7 +500,7 @@ TEST_F(CameraCommandTest, DeleteThatCannotBeSavedKeepsRowCellAndRecord)
                                                                                      "change was not saved."}));
     EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Caf\xE9", "B"}));
-    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "Caf\xE9");
+    EXPECT_EQ(std::string(Cell(dlg, 0).m_cameraInfo.szCameraName), "Caf\xE9");
     user.Restore();
     chmod(m_dir.path().c_str(), 0700);
     EXPECT_EQ(ReadFile(file), stored);
@@ -482,6 +510,6 @@ TEST_F(CameraCommandTest, DeleteThatCannotBeSavedKeepsRowCellAndRecord)
     Click(dlg, IDC_BTN_DELETE_CAMERA);
     EXPECT_EQ(Names(), std::vector<std::string>{"B"});
     EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 1);
-    EXPECT_EQ(std::string(dlg.m_dlgCam[0].m_cameraInfo.szCameraName), "B");
+    EXPECT_EQ(std::string(Cell(dlg, 0).m_cameraInfo.szCameraName), "B");
     EXPECT_EQ(ReadFile(file).size(), sizeof(CAMERAINFO));
 }

@@ -40,6 +40,9 @@ inline CAMERAINFO Camera(int nCameraNo, const char* name, const char* host, int 
     return info;
 }
 
+// The grid cell of a list row; the row must have one.
+inline CDlgCam& Cell(CQuelmarkDlg& dlg, int nRow) { return *dlg.m_grid.CellAt(nRow); }
+
 // A main window on a desktop with a notification area, which the offscreen tests
 // lack: hiding it leaves a way back.
 class TrayedMainDlg : public CQuelmarkDlg {

@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, OpensEmptyWithoutDataFiles)
     EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_DELETE_CAMERA)->IsWindowEnabled());
 
     CAMERAINFO zero{};
-    for (CDlgCam& cell : dlg.m_dlgCam) {
+    for (CDlgCam& cell : dlg.m_grid) {
         ASSERT_TRUE(cell.GetSafeHwnd());
         EXPECT_TRUE(cell.GetWidget()->isVisible());
         EXPECT_EQ(memcmp(&cell.m_cameraInfo, &zero, sizeof zero), 0);
@@ -98,9 +98,9 @@ TEST_F(MainWindowTest, ListsStoredCamerasWithoutStartingThem)
         EXPECT_EQ(dlg.m_lstCamera.GetItemText(i, 2), rows[i].name);
         EXPECT_EQ(dlg.m_lstCamera.GetItemText(i, 3), rows[i].host);
         EXPECT_EQ(int(dlg.m_lstCamera.GetItemData(i)), rows[i].data);
-        EXPECT_EQ(dlg.m_dlgCam[i].m_strTitle, rows[i].no);
-        EXPECT_STREQ(dlg.m_dlgCam[i].m_cameraInfo.szCameraName, rows[i].name);
-        EXPECT_FALSE(Running(dlg.m_dlgCam[i]));
+        EXPECT_EQ(Cell(dlg, i).m_strTitle, rows[i].no);
+        EXPECT_STREQ(Cell(dlg, i).m_cameraInfo.szCameraName, rows[i].name);
+        EXPECT_FALSE(Running(Cell(dlg, i)));
     }
 }
 
@@ -207,11 +207,11 @@ TEST_F(MainWindowTest, AutoTrayAndAutoCameraHideAndStartAfterOpening)
     TrayedMainDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_QUELMARK_DIALOG, nullptr));
     EXPECT_TRUE(dlg.GetWidget()->isVisible()) << "shown first, hidden by the posted message";
-    EXPECT_FALSE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
+    EXPECT_FALSE(Cell(dlg, 0).m_wndMonitor.HasThread());
     ASSERT_TRUE(WaitFor([&] { return !dlg.GetWidget()->isVisible(); }));
-    ASSERT_TRUE(WaitFor([&] { return dlg.m_dlgCam[1].m_wndMonitor.HasThread(); }));
-    EXPECT_TRUE(dlg.m_dlgCam[0].m_wndMonitor.HasThread());
-    EXPECT_FALSE(dlg.m_dlgCam[2].m_wndMonitor.HasThread());
+    ASSERT_TRUE(WaitFor([&] { return Cell(dlg, 1).m_wndMonitor.HasThread(); }));
+    EXPECT_TRUE(Cell(dlg, 0).m_wndMonitor.HasThread());
+    EXPECT_FALSE(Cell(dlg, 2).m_wndMonitor.HasThread());
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)
     StoreCameras({Camera(0, "One", "127.0.0.1", 554)});
     CQuelmarkDlg dlg;
     Open(dlg);
-    QWidget* targets[] = {dlg.m_lstCamera.GetWidget(), dlg.m_dlgCam[0].m_wndMonitor.GetWidget(),
+    QWidget* targets[] = {dlg.m_lstCamera.GetWidget(), Cell(dlg, 0).m_wndMonitor.GetWidget(),
                           dlg.GetDlgItem(IDC_BTN_SETTINGS)->GetWidget()};
     for (QWidget* target : targets) {
         ASSERT_NE(target, nullptr);
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, AcceleratorsReachTheMainWindow)
 
     QTest::keyClick(dlg.m_lstCamera.GetWidget(), Qt::Key_U, ctrlAlt);
     EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 0);
-    QTest::keyClick(dlg.m_dlgCam[4].m_wndMonitor.GetWidget(), Qt::Key_U, ctrlAlt);
+    QTest::keyClick(Cell(dlg, 4).m_wndMonitor.GetWidget(), Qt::Key_U, ctrlAlt);
     EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 200);
     QTest::keyClick(dlg.m_lstCamera.GetWidget(), Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 200) << "Ctrl+U alone is no accelerator";
