@@ -10,6 +10,7 @@
 #include "monitor/StreamReader.h"
 #include "monitor/UrlTemplate.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/DiagLog.h"
 #include "store/InterfaceSetting.h"
 
 namespace {
@@ -154,6 +155,8 @@ void CCaptureWorker::CaptureLoop()
         theSetting.GetModelUrls(FieldText(info.szModel), urls);
         theSetting.LoadFtpInfo();
         if (urls.IsEmpty()) {
+            DiagLog("stream", "Camera %s: the model \"%s\" has no stream address", FieldText(info.szCameraName).GetString(),
+                    FieldText(info.szModel).GetString());
             Fail(CAMERASTATUS_NO_URL);
             break;
         }
@@ -161,6 +164,7 @@ void CCaptureWorker::CaptureLoop()
         if (theSetting.IsFtpEnabled()) m_uploader.Connect(theSetting.GetFtpInfo());
 
         CStreamReader reader([this] { return StopRequested(); });
+        if (IsDiagLogOn()) reader.SetLogName("Camera " + FieldText(info.szCameraName).str());
         BOOL bCredentials = FALSE;
         bool opened = false;
         for (const CString& tmpl : urls) {
@@ -238,7 +242,12 @@ bool CCaptureWorker::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
             try {
                 taken = g.work.CreateFromArray(clean.data, DWORD(clean.cols), DWORD(clean.rows), 24,
                                                DWORD(clean.step), true);
+                if (!taken)
+                    DiagLog("snapshot", "Camera %s: no snapshot image of the %dx%d frame could be made",
+                            FieldText(info.szCameraName).GetString(), clean.cols, clean.rows);
             } catch (...) {
+                DiagLogException("snapshot", "Camera %s: no snapshot image could be made",
+                                 FieldText(info.szCameraName).GetString());
             }
         }
         g.pipeline.DrawOutlines();
@@ -268,14 +277,21 @@ void CCaptureWorker::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
 {
     SYSTEMTIME st;
     GetLocalTime(&st);
-    CString name = MakeSnapshotFileName(info.nCameraNo, FieldText(info.szCameraName), st);
+    const CString camera = FieldText(info.szCameraName);
+    CString name = MakeSnapshotFileName(info.nCameraNo, camera, st);
     CString folder = FieldText(info.szImageFolder);
     // Without a folder the path would point at the file system's root.
-    if (name.IsEmpty() || folder.IsEmpty()) return;
+    if (name.IsEmpty()) return;
+    if (folder.IsEmpty()) {
+        DiagLog("snapshot", "Camera %s: snapshot not saved: the camera has no image folder", camera.GetString());
+        return;
+    }
     CString path = JoinPath(folder, name);
     try {
+        // The imaging kit says why a save failed.
         if (g.work.Save(path, CXIMAGE_FORMAT_JPG) && theSetting.IsFtpEnabled()) m_uploader.UploadFile(path, name);
     } catch (...) {
         // A failed snapshot is dropped; the camera keeps streaming.
+        DiagLogException("snapshot", "Camera %s: snapshot %s dropped", camera.GetString(), path.GetString());
     }
 }

@@ -1,11 +1,13 @@
 #include "monitor/FtpUploader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/core/AppContext.h"
+#include "platform/core/DiagLog.h"
 
 namespace {
 
@@ -115,8 +117,8 @@ void CFtpUploader::NoteDropped(int n, const char* why, bool bNow)
     auto now = std::chrono::steady_clock::now();
     if (!bNow && m_lastReport != std::chrono::steady_clock::time_point{} && now - m_lastReport < kReportEvery)
         return;
-    fprintf(stderr, "Camera %s: %d snapshot upload(s) dropped: %s; the files stay in the image folder.\n",
-            m_strCamera.GetString(), m_nUnreported, why);
+    DiagWarn("ftp", "Camera %s: %d snapshot upload(s) dropped: %s; the files stay in the image folder.",
+             m_strCamera.GetString(), m_nUnreported, why);
     m_nUnreported = 0;
     m_lastReport = now;
 }
@@ -142,11 +144,13 @@ void CFtpUploader::Run()
         } catch (...) {
             // The upload is given up; the connection stays for the next snapshot. One
             // cut short by a stop may have left part of the file on the server.
+            DiagLogException("ftp", "Camera %s: the upload of %s failed", m_strCamera.GetString(),
+                             job.strFileName.GetString());
             std::lock_guard<std::mutex> l(m_lock);
             if (m_bAbort)
-                fprintf(stderr, "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP "
-                                "server may be incomplete.\n",
-                        m_strCamera.GetString(), job.strFileName.GetString());
+                DiagWarn("ftp", "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP "
+                                "server may be incomplete.",
+                         m_strCamera.GetString(), job.strFileName.GetString());
         }
     }
 }
@@ -159,8 +163,15 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp)
         auto port = static_cast<INTERNET_PORT>(atoi(ftp.strPort) & 0xFFFF);
         m_pFtpConnection.reset(m_session.GetFtpConnection(server, ftp.strUser, ftp.strPassword, port, FALSE));
         CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
-        if (!m_pFtpConnection->SetCurrentDirectory(folder)) CloseFtp();
+        if (!m_pFtpConnection->SetCurrentDirectory(folder)) {
+            DiagLog("ftp", "Camera %s: cannot change to the folder %s on %s; no uploads until the next connect",
+                    m_strCamera.GetString(), folder.GetString(), ftp.strServer.GetString());
+            CloseFtp();
+        }
     } catch (...) {
+        DiagLogException("ftp", "Camera %s: cannot connect to the FTP server %s port %s; no uploads until the next "
+                                "connect",
+                         m_strCamera.GetString(), ftp.strServer.GetString(), ftp.strPort.GetString());
         CloseFtp();
     }
 }
@@ -174,14 +185,22 @@ void CFtpUploader::CloseFtp()
 
 void CFtpUploader::DoUpload(const CString& strPath, const CString& strFileName)
 {
-    if (!m_pFtpConnection) return;
+    if (!m_pFtpConnection) {
+        DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server", m_strCamera.GetString(),
+                strFileName.GetString());
+        return;
+    }
     std::unique_ptr<CInternetFile> remote(
         m_pFtpConnection->OpenFile(strFileName, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 1));
     std::unique_ptr<FILE, FileCloser> local(fopen(strPath, "rb"));
     if (!local) {
+        DiagLog("ftp", "Camera %s: cannot read %s for its upload: %s", m_strCamera.GetString(),
+                strPath.GetString(), DiagErrnoText(errno).c_str());
         try {
             remote->Close();
         } catch (...) {
+            DiagLogException("ftp", "Camera %s: closing the unsent %s on the FTP server failed",
+                             m_strCamera.GetString(), strFileName.GetString());
         }
         remote.reset();
         CloseFtp();
@@ -196,7 +215,11 @@ void CFtpUploader::DoUpload(const CString& strPath, const CString& strFileName)
     DWORD total = 0;
     while (count != 0 && total < length) {
         count = fread(buffer, 1, sizeof buffer, local.get());
-        if (ferror(local.get())) return; // the remote file is abandoned, not completed
+        if (ferror(local.get())) { // the remote file is abandoned, not completed
+            DiagLog("ftp", "Camera %s: reading %s for its upload failed: %s", m_strCamera.GetString(),
+                    strPath.GetString(), DiagErrnoText(errno).c_str());
+            return;
+        }
         remote->Write(buffer, UINT(count));
         total += DWORD(count);
     }

@@ -2,9 +2,12 @@
 
 #include <mutex>
 
+#include "platform/core/DiagLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
@@ -18,6 +21,18 @@ double Rate(AVRational r)
 {
     double fps = r.den ? av_q2d(r) : 0.0;
     return fps > 0 && fps <= kMaxFps ? fps : 0.0;
+}
+
+// The address as the log shows it: scheme, host and port only, since a template may
+// put the user name and password anywhere in it.
+std::string LogAddress(const std::string& url)
+{
+    char scheme[16] = {}, host[256] = {};
+    int port = -1;
+    av_url_split(scheme, sizeof scheme, nullptr, 0, host, sizeof host, &port, nullptr, 0, url.c_str());
+    std::string text = std::string(scheme) + "://" + host;
+    if (port >= 0) text += ":" + std::to_string(port);
+    return text;
 }
 
 } // namespace
@@ -49,13 +64,38 @@ bool CStreamReader::Expired() const
     return (m_stopRequested && m_stopRequested()) || Clock::now() >= m_deadline;
 }
 
+void CStreamReader::LogFailure(const char* what, int rc) const
+{
+    // A stop is asked for, not a failure.
+    if (!IsDiagLogOn() || (m_stopRequested && m_stopRequested())) return;
+    std::string reason;
+    if (Clock::now() >= m_deadline) {
+        reason = "timed out";
+    } else if (rc < 0) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(rc, text, sizeof text);
+        reason = text;
+    } else {
+        reason = "out of memory";
+    }
+    DiagLog("stream", "%s%s%s %s: %s", m_strLogName.c_str(), m_strLogName.empty() ? "" : ": ", what,
+            m_strUrl.c_str(), reason.c_str());
+}
+
 bool CStreamReader::Open(const std::string& url)
 {
     Close();
+    if (IsDiagLogOn()) m_strUrl = LogAddress(url);
     Arm(m_nOpenTimeoutMs);
-    if (Expired()) return false; // FFmpeg would connect before it first asks
+    if (Expired()) { // FFmpeg would connect before it first asks
+        LogFailure("cannot open", 0);
+        return false;
+    }
     m_pFormat = avformat_alloc_context();
-    if (!m_pFormat) return false;
+    if (!m_pFormat) {
+        LogFailure("cannot open", 0);
+        return false;
+    }
     m_pFormat->interrupt_callback = {&CStreamReader::Interrupt, this};
 
     AVDictionary* options = nullptr;
@@ -66,6 +106,7 @@ bool CStreamReader::Open(const std::string& url)
     av_dict_free(&options);
     if (rc < 0) { // the context is freed
         m_pFormat = nullptr;
+        LogFailure("cannot open", rc);
         return false;
     }
 
@@ -80,8 +121,15 @@ bool CStreamReader::Open(const std::string& url)
     if (described) m_pFormat->probesize = 32;
 
     const AVCodec* decoder = nullptr;
-    if (avformat_find_stream_info(m_pFormat, nullptr) < 0 || Expired() ||
-        (m_nStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) < 0) {
+    rc = avformat_find_stream_info(m_pFormat, nullptr);
+    if (rc >= 0 && Expired()) rc = AVERROR_EXIT;
+    if (rc < 0) {
+        LogFailure("cannot read the stream information of", rc);
+        Close();
+        return false;
+    }
+    if ((m_nStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) < 0) {
+        LogFailure("no decodable video stream in", m_nStream);
         Close();
         return false;
     }
@@ -89,12 +137,15 @@ bool CStreamReader::Open(const std::string& url)
     m_pCodec = avcodec_alloc_context3(decoder);
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
-    if (!m_pCodec || !m_pPacket || !m_pFrame || avcodec_parameters_to_context(m_pCodec, stream->codecpar) < 0) {
+    rc = m_pCodec && m_pPacket && m_pFrame ? avcodec_parameters_to_context(m_pCodec, stream->codecpar) : 0;
+    if (!m_pCodec || !m_pPacket || !m_pFrame || rc < 0) {
+        LogFailure("cannot set up the decoder of", rc);
         Close();
         return false;
     }
     m_pCodec->thread_count = kDecoderThreads;
-    if (avcodec_open2(m_pCodec, decoder, nullptr) < 0) {
+    if ((rc = avcodec_open2(m_pCodec, decoder, nullptr)) < 0) {
+        LogFailure("cannot open the decoder of", rc);
         Close();
         return false;
     }
@@ -112,12 +163,22 @@ bool CStreamReader::Grab()
     for (;;) {
         int rc = avcodec_receive_frame(m_pCodec, m_pFrame);
         if (rc == 0) return m_bHasFrame = true;
-        if (rc == AVERROR_EOF) return false;
+        if (rc == AVERROR_EOF) {
+            LogFailure("the decoder reached the end of", rc);
+            return false;
+        }
         // Otherwise the decoder wants more input, or dropped a damaged frame.
-        if (Expired()) return false;
-        if (av_read_frame(m_pFormat, m_pPacket) < 0) return false;
+        if (Expired()) {
+            LogFailure("no frame from", 0);
+            return false;
+        }
+        if ((rc = av_read_frame(m_pFormat, m_pPacket)) < 0) {
+            LogFailure("cannot read", rc);
+            return false;
+        }
         // A damaged packet is skipped; a decoder that never recovers meets the deadline.
-        if (m_pPacket->stream_index == m_nStream) avcodec_send_packet(m_pCodec, m_pPacket);
+        if (m_pPacket->stream_index == m_nStream && (rc = avcodec_send_packet(m_pCodec, m_pPacket)) < 0)
+            LogFailure("a packet was skipped in", rc);
         av_packet_unref(m_pPacket);
     }
 }
@@ -128,11 +189,16 @@ bool CStreamReader::Retrieve(cv::Mat& bgr)
     const int w = m_pFrame->width, h = m_pFrame->height;
     m_pSws = sws_getCachedContext(m_pSws, w, h, static_cast<AVPixelFormat>(m_pFrame->format), w, h,
                                   AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!m_pSws) return false;
+    if (!m_pSws) {
+        LogFailure("cannot convert the frames of", AVERROR(EINVAL));
+        return false;
+    }
     bgr.create(h, w, CV_8UC3);
     uint8_t* dst[4] = {bgr.data, nullptr, nullptr, nullptr};
     int dstStride[4] = {static_cast<int>(bgr.step), 0, 0, 0};
-    return sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, h, dst, dstStride) == h;
+    int rc = sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, h, dst, dstStride);
+    if (rc != h) LogFailure("cannot convert a frame of", rc < 0 ? rc : AVERROR(EINVAL));
+    return rc == h;
 }
 
 void CStreamReader::Close()

@@ -52,12 +52,16 @@ public:
     // unknown.
     double GetFps() const { return m_fps; }
     void Close();
+    // Names the camera in the diagnostic log's lines on failed opens and reads.
+    void SetLogName(std::string name) { m_strLogName = std::move(name); }
 
 private:
     using Clock = std::chrono::steady_clock;
     static int Interrupt(void* opaque);
     void Arm(int timeoutMs) { m_deadline = Clock::now() + std::chrono::milliseconds(timeoutMs); }
     bool Expired() const;
+    // A diagnostic log line on a failed step; rc is libav's error code (0: none).
+    void LogFailure(const char* what, int rc) const;
 
     std::function<bool()> m_stopRequested;
     int m_nOpenTimeoutMs;
@@ -72,4 +76,6 @@ private:
     int m_nStream = -1;
     bool m_bHasFrame = false;
     double m_fps = 0;
+    std::string m_strLogName;
+    std::string m_strUrl; // the host part, for the log
 };

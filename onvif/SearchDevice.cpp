@@ -1,9 +1,15 @@
 #include "onvif/SearchDevice.h"
 
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include "soapH.h"
 
 #include "onvif/SoapBound.h"
 #include "onvif/SoapHelper.h"
+#include "platform/core/DiagLog.h"
 
 namespace {
 
@@ -20,6 +26,24 @@ CDevice* MakeDevice(const wsdd__ProbeMatchType& match)
     device->SetMetadataVersion(tools->IntToString(match.MetadataVersion));
     if (match.Scopes && match.Scopes->__item) device->SetScopes(match.Scopes->__item);
     return device;
+}
+
+// A datagram that answers nothing, in the log: who sent it and what was wrong with it.
+void LogPassedOver(soap* soap, int rc)
+{
+    char peer[INET6_ADDRSTRLEN] = "?";
+    const auto* addr = reinterpret_cast<const sockaddr*>(&soap->peer);
+    if (soap->peerlen > 0 && addr->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, peer, sizeof peer);
+    else if (soap->peerlen > 0 && addr->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, peer, sizeof peer);
+    if (rc == SOAP_OK) {
+        DiagLog("onvif", "search: a datagram from %s passed over: no ProbeMatches in it", peer);
+        return;
+    }
+    std::string fault(1024, '\0');
+    soap_sprint_fault(soap, fault.data(), fault.size());
+    DiagLog("onvif", "search: a datagram from %s passed over: gSOAP error %d: %s", peer, rc, fault.c_str());
 }
 
 } // namespace
@@ -50,6 +74,8 @@ void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, 
         int rc = soap_recv___wsdd__ProbeMatches(soap, &answer);
         // Only a 2005/04 ProbeMatches answers this probe; any other datagram (another
         // discovery version, a fault, broken text, an empty ProbeMatches) is passed over.
+        if (IsDiagLogOn() && DatagramArrived(soap) && (rc != SOAP_OK || !answer.wsdd__ProbeMatches))
+            LogPassedOver(soap, rc);
         if (rc == SOAP_OK && answer.wsdd__ProbeMatches) {
             const wsdd__ProbeMatchesType& matches = *answer.wsdd__ProbeMatches;
             for (int i = 0; i < matches.__sizeProbeMatch && matches.ProbeMatch; ++i) {

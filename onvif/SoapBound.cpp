@@ -12,6 +12,8 @@
 
 #include "soapH.h"
 
+#include "platform/core/DiagLog.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -23,6 +25,7 @@ constexpr auto kSlack = std::chrono::milliseconds(20);
 
 struct BoundData {
     Clock::time_point deadline;
+    int totalMs = 0;
     int stallMs = 0;
     std::string timeoutText;
     bool timedOut = false;
@@ -47,6 +50,14 @@ int NextWaitMs(const BoundData& d)
 
 bool Expired(const BoundData& d) { return Clock::now() + kSlack >= d.deadline; }
 
+// The exchange's deadline ended it; said once per exchange.
+void MarkTimedOut(soap* s, BoundData& d, const char* step)
+{
+    if (!d.timedOut)
+        DiagLog("onvif", "%s: the exchange reached its %d ms bound while it was to %s", s->endpoint, d.totalMs, step);
+    d.timedOut = true;
+}
+
 // The toolkit reads a positive time-out in seconds and a negative one in microseconds.
 // Whole seconds keep its own texts ("10 sec max recv delay") where the stall limit holds.
 int ToolkitTimeout(int ms) { return ms % 1000 == 0 ? ms / 1000 : -ms * 1000; }
@@ -56,7 +67,7 @@ SOAP_SOCKET BoundOpen(soap* s, const char* endpoint, const char* host, int port)
     BoundData* d = Data(s);
     int ms = NextWaitMs(*d);
     if (ms <= 0) {
-        d->timedOut = true;
+        MarkTimedOut(s, *d, "connect");
         soap_set_sender_error(s, "Timeout", "no time left to connect", SOAP_TCP_ERROR);
         return SOAP_INVALID_SOCKET;
     }
@@ -86,7 +97,7 @@ SOAP_SOCKET BoundOpen(soap* s, const char* endpoint, const char* host, int port)
         if (soap_valid_socket(socket)) return socket;
     }
     if (Expired(*d)) {
-        d->timedOut = true;
+        MarkTimedOut(s, *d, "connect");
         if (s->error == SOAP_OK) soap_set_sender_error(s, "Timeout", "no time left to connect", SOAP_TCP_ERROR);
     }
     return socket;
@@ -97,13 +108,13 @@ int BoundSend(soap* s, const char* data, size_t n)
     BoundData* d = Data(s);
     int ms = NextWaitMs(*d);
     if (ms <= 0) {
-        d->timedOut = true;
+        MarkTimedOut(s, *d, "send");
         s->errnum = 0;
         return SOAP_EOF;
     }
     s->send_timeout = ToolkitTimeout(ms);
     int rc = d->fsend(s, data, n);
-    if (rc != SOAP_OK && Expired(*d)) d->timedOut = true;
+    if (rc != SOAP_OK && Expired(*d)) MarkTimedOut(s, *d, "send");
     return rc;
 }
 
@@ -114,7 +125,7 @@ size_t BoundRecv(soap* s, char* data, size_t n)
     if (d->datagrams && d->datagramArrived) return 0;
     int ms = NextWaitMs(*d);
     if (ms <= 0) {
-        d->timedOut = true;
+        MarkTimedOut(s, *d, "receive");
         s->errnum = 0;
         return 0;
     }
@@ -123,7 +134,7 @@ size_t BoundRecv(soap* s, char* data, size_t n)
     s->peerlen = 0;
     size_t got = d->frecv(s, data, n);
     if (d->datagrams && (got > 0 || s->peerlen > 0)) d->datagramArrived = true;
-    else if (got == 0 && Expired(*d)) d->timedOut = true;
+    else if (got == 0 && Expired(*d)) MarkTimedOut(s, *d, "receive");
     return got;
 }
 
@@ -163,6 +174,7 @@ void BoundExchange(soap* soap, int totalMs, int stallMs, const std::string& time
         d = Data(soap);
     }
     d->deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    d->totalMs = totalMs;
     d->stallMs = stallMs;
     d->timeoutText = timeoutText;
     d->timedOut = false;

@@ -13,6 +13,7 @@
 #include "onvif/OnvifInterface.h"
 #include "onvif/RetInfo.h"
 #include "onvif/SoapBound.h"
+#include "platform/core/DiagLog.h"
 
 // The namespace table of every context. The toolkit library also refers to it by
 // this name. SOAP 1.2 is sent; SOAP 1.1 envelopes are accepted.
@@ -156,6 +157,7 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
 {
     soap* ctx = soap_new();
     if (!ctx) {
+        DiagLog("onvif", "no SOAP context could be made: out of memory");
         std::fputs("soap new error\r\n", stdout);
         return nullptr;
     }
@@ -173,6 +175,7 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
     char* idBlock = static_cast<char*>(SoapAlloc(ctx, kMessageIdBlock));
     if (!header || !idBlock || messageId.empty()) {
         FreeSoap(ctx);
+        DiagLog("onvif", "no SOAP header or message id could be made");
         std::fputs("create guid error\r\n", stdout);
         return nullptr;
     }
@@ -185,6 +188,7 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
         std::unique_ptr<ISetSoapSecurity> setter(GetFactory()->CreateSetSoapSecurity());
         if (!GetAppTools()->IsSuccess(setter->SetSoapSecurity(ctx, security))) {
             FreeSoap(ctx);
+            DiagLog("onvif", "the WS-Security header for the user %s could not be made", security->GetUser().c_str());
             std::fputs("set security error\r\n", stdout);
             return nullptr;
         }
@@ -254,6 +258,16 @@ void CSoapHelper::SetSoapError(int code, soap* soap, CBaseRetInfo* result)
         buffer[kFaultBuffer - 1] = '\0';
         text = buffer;
     }
+    if (IsDiagLogOn()) {
+        // The whole fault, where the result keeps only its first 254 characters.
+        std::string full = text;
+        if (soap->error != 401 && soap->error != 403 && !ExchangeTimedOut(soap)) {
+            std::string buffer(4096, '\0');
+            soap_sprint_fault(soap, buffer.data(), buffer.size());
+            full = buffer.c_str();
+        }
+        DiagLog("onvif", "%s: result %d, gSOAP error %d: %s", soap->endpoint, code, soap->error, full.c_str());
+    }
     result->SetMsg(text.substr(0, kFaultBuffer - 1));
 }
 
@@ -269,6 +283,7 @@ void CSoapHelper::SetMessageAndFree(int code, std::string message, soap* soap, C
         result->SetCode(code);
         result->SetMsg(message);
     }
+    DiagLog("onvif", "%s: result %d: %s", soap ? soap->endpoint : "", code, message.c_str());
     FreeSoap(soap);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "platform/core/DiagLog.h"
 
 namespace {
 
@@ -187,17 +190,35 @@ bool CxImage::EncodeJpeg()
 
 bool CxImage::Save(const char* filename, DWORD imagetype)
 {
-    if (!filename || !*filename || imagetype != CXIMAGE_FORMAT_JPG || !IsValid()) return false;
-    if (!EncodeJpeg()) return false;
+    if (!filename || !*filename || imagetype != CXIMAGE_FORMAT_JPG || !IsValid()) {
+        DiagLog("snapshot", "%s not saved: no picture or no JPEG file name", filename ? filename : "(no name)");
+        return false;
+    }
+    if (!EncodeJpeg()) {
+        DiagLog("snapshot", "%s not saved: the JPEG encoding of the %ux%u picture failed", filename,
+                unsigned(m_width), unsigned(m_height));
+        return false;
+    }
     // Written under another name and renamed into place: whoever reads the folder (an
     // uploader, a viewer, the user's sync) never sees a partly written picture, and a
     // failed write leaves no broken one behind nor spoils the file it was to replace.
     const std::string part = PartName(filename);
     FILE* f = std::fopen(part.c_str(), "wbx");
-    if (!f) return false;
+    if (!f) {
+        DiagLog("snapshot", "%s not saved: cannot create %s: %s", filename, part.c_str(),
+                DiagErrnoText(errno).c_str());
+        return false;
+    }
     const bool written = std::fwrite(m_jpeg.data(), 1, m_jpegSize, f) == m_jpegSize;
+    int err = written ? 0 : errno;
     const bool closed = std::fclose(f) == 0;
-    if (written && closed && std::rename(part.c_str(), filename) == 0) return true;
+    if (!err && !closed) err = errno;
+    if (written && closed) {
+        if (std::rename(part.c_str(), filename) == 0) return true;
+        err = errno;
+    }
+    DiagLog("snapshot", "%s not saved: %s %s: %s", filename, written && closed ? "cannot rename" : "cannot write",
+            part.c_str(), DiagErrnoText(err).c_str());
     std::remove(part.c_str());
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/core/DiagLog.h"
 #include "platform/ui/Controls.h"
 #include "res/dlg_154_ftpinfo.h"
 #include "store/InterfaceSetting.h"
@@ -122,7 +123,11 @@ void CDlgFtpInfo::OnTestConnection()
             auto port = static_cast<INTERNET_PORT>(FtpPortNumber(m_strPort) & 0xFFFF);
             m_pFtpConnection = m_session.GetFtpConnection(address, m_strUserId, m_strPassword, port, FALSE);
             ok = m_pFtpConnection && m_pFtpConnection->SetCurrentDirectory("/");
+            if (!ok)
+                DiagLog("ftp", "connection test: cannot change to the folder / on %s", m_strServer.GetString());
         } catch (...) {
+            DiagLogException("ftp", "connection test: cannot connect to the FTP server %s port %s",
+                             m_strServer.GetString(), m_strPort.GetString());
             m_pFtpConnection = nullptr;
             ok = false;
         }
