@@ -164,14 +164,13 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp)
         m_pFtpConnection.reset(m_session.GetFtpConnection(server, ftp.strUser, ftp.strPassword, port, FALSE));
         CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
         if (!m_pFtpConnection->SetCurrentDirectory(folder)) {
-            DiagLog("ftp", "Camera %s: cannot change to the folder %s on %s; no uploads until the next connect",
-                    m_strCamera.GetString(), folder.GetString(), ftp.strServer.GetString());
+            DiagLog("ftp", "Camera %s: cannot change to the folder %s on the FTP server %s", m_strCamera.GetString(),
+                    folder.GetString(), ftp.strServer.GetString());
             CloseFtp();
         }
     } catch (...) {
-        DiagLogException("ftp", "Camera %s: cannot connect to the FTP server %s port %s; no uploads until the next "
-                                "connect",
-                         m_strCamera.GetString(), ftp.strServer.GetString(), ftp.strPort.GetString());
+        DiagLogException("ftp", "Camera %s: cannot connect to the FTP server %s port %s", m_strCamera.GetString(),
+                         ftp.strServer.GetString(), ftp.strPort.GetString());
         CloseFtp();
     }
 }

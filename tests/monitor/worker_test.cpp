@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "monitor/UrlTemplate.h"
 #include "platform/core/AppContext.h"
 #include "store/InterfaceSetting.h"
+#include "tests/common/SelfRun.h"
 #include "tests/common/Servers.h"
 #include "tests/common/TempDir.h"
 #include "tests/monitor/TestRecord.h"
@@ -350,6 +354,135 @@ TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
     near.Start();
     EXPECT_TRUE(WaitUntil([&] { return near.Streaming(); }, 15000));
     EXPECT_FALSE(lost.Streaming());
+}
+
+// A port on 127.0.0.1 that is bound but not listening: a connect is refused at once.
+class ClosedPort {
+public:
+    ClosedPort()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_fd >= 0) close(m_fd);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+constexpr char kLogChild[] = "NORVANTA_WORKER_LOG_CHILD";
+
+// What the child does: a camera and an uploader that reach nothing, and an uploader
+// whose server is frozen, so that uploads are dropped.
+TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
+{
+    if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of WorkerLog's tests";
+    TempDir app;
+    platform::SetAppDir(app.dir().c_str());
+    platform::SetHostResolver(nullptr);
+    FILE* f = fopen((app.dir() + "Camera2.dat").c_str(), "wb");
+    if (f) fclose(f);
+    theSetting.LoadModelList();
+    theSetting.SaveFtpInfo("", "", "", "", "", 0);
+
+    ClosedPort rtsp, ftpPort;
+    ASSERT_NE(rtsp.port(), 0);
+    ASSERT_NE(ftpPort.port(), 0);
+    {
+        CAMERAMODEL model{};
+        StoreFieldText(model.szModel, "Closed");
+        StoreFieldText(model.szUrl, "rtsp://{%ip}:{%port}/live");
+        theSetting.AddModel(model);
+        CAMERAINFO info = TestRecord("Closed", app.file("images"));
+        info.nPort = rtsp.port();
+        StoreFieldText(info.szModel, "Closed");
+        Camera cam(info, false);
+        cam.Start();
+        ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
+    }
+    EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
+
+    FTPINFO ftp;
+    ftp.strServer = "127.0.0.1";
+    ftp.strPort = std::to_string(ftpPort.port()).c_str();
+    ftp.strUser = FtpTestServer::kUser;
+    ftp.strPassword = FtpTestServer::kPassword;
+    ftp.strFolder = "/";
+    {
+        CFtpUploader closed("ClosedFtp");
+        closed.Connect(ftp);
+        closed.UploadFile("/nonexistent.jpg", "n.jpg");
+        // One thread takes the jobs in turn: once the upload is taken, the connect is done.
+        ASSERT_TRUE(WaitUntil([&] { return closed.GetWaitingJobs() == 0; }));
+    }
+
+    FtpTestServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    server.freeze();
+    ftp.strPort = std::to_string(server.port()).c_str();
+    {
+        CFtpUploader frozen("Frozen");
+        frozen.Connect(ftp);
+        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) frozen.UploadFile("/nonexistent.jpg", "n.jpg");
+    }
+    server.thaw();
+}
+
+// The log's lines in what the child wrote, as "area: message".
+std::vector<std::string> LogLines(const SelfRunResult& run)
+{
+    static const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ([a-z]+: .*))");
+    std::vector<std::string> found;
+    for (const std::string& l : run.Lines()) {
+        std::smatch m;
+        if (std::regex_match(l, m, line)) found.push_back(m[1]);
+    }
+    return found;
+}
+
+bool AnyMatches(const std::vector<std::string>& lines, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    for (const std::string& l : lines)
+        if (std::regex_match(l, re)) return true;
+    return false;
+}
+
+TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)
+{
+    SelfRunResult run = RunSelf("WorkerLogChild.*", std::string("NORVANTA_LOG=1 ") + kLogChild + "=1");
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto lines = LogLines(run);
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Closed: cannot open rtsp://127\.0\.0\.1:\d+: Connection refused)"))
+        << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: .+)"))
+        << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: n\.jpg not uploaded: no connection to the FTP server)"))
+        << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")) << run.err;
+}
+
+// Unasked, only the dropped uploads are said.
+TEST(WorkerLog, SaysOnlyTheDroppedUploadsUnasked)
+{
+    SelfRunResult run = RunSelf("WorkerLogChild.*", std::string("-u NORVANTA_LOG ") + kLogChild + "=1");
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto lines = LogLines(run);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    for (const std::string& l : lines)
+        EXPECT_TRUE(std::regex_match(l, std::regex(R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")))
+            << l;
 }
 
 } // namespace
