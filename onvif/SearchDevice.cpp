@@ -85,8 +85,9 @@ void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, 
             continue;
         }
         if (DatagramArrived(soap)) continue;
-        // Silence for the receive time-out, or the search's time is up.
-        if (soap->error != SOAP_OK) helper->SetSoapError(-9, soap, result);
+        // Silence for the receive time-out, or the search's time is up; a search that
+        // found devices ends well (its result is set below).
+        if (soap->error != SOAP_OK && !found) helper->SetSoapError(-9, soap, result);
         break;
     }
     EndDatagrams(soap);

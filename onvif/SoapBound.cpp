@@ -54,7 +54,8 @@ bool Expired(const BoundData& d) { return Clock::now() + kSlack >= d.deadline; }
 void MarkTimedOut(soap* s, BoundData& d, const char* step)
 {
     if (!d.timedOut)
-        DiagLog("onvif", "%s: the exchange reached its %d ms bound while it was to %s", s->endpoint, d.totalMs, step);
+        DiagLog("onvif", "%s:%d: the exchange reached its %d ms bound while it was to %s", s->host, s->port, d.totalMs,
+                step);
     d.timedOut = true;
 }
 

@@ -188,7 +188,7 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
         std::unique_ptr<ISetSoapSecurity> setter(GetFactory()->CreateSetSoapSecurity());
         if (!GetAppTools()->IsSuccess(setter->SetSoapSecurity(ctx, security))) {
             FreeSoap(ctx);
-            DiagLog("onvif", "the WS-Security header for the user %s could not be made", security->GetUser().c_str());
+            DiagLog("onvif", "the WS-Security header could not be made");
             std::fputs("set security error\r\n", stdout);
             return nullptr;
         }
@@ -266,7 +266,8 @@ void CSoapHelper::SetSoapError(int code, soap* soap, CBaseRetInfo* result)
             soap_sprint_fault(soap, buffer.data(), buffer.size());
             full = buffer.c_str();
         }
-        DiagLog("onvif", "%s: result %d, gSOAP error %d: %s", soap->endpoint, code, soap->error, full.c_str());
+        DiagLog("onvif", "%s:%d: result %d, gSOAP error %d: %s", soap->host, soap->port, code, soap->error,
+                full.c_str());
     }
     result->SetMsg(text.substr(0, kFaultBuffer - 1));
 }
@@ -283,7 +284,7 @@ void CSoapHelper::SetMessageAndFree(int code, std::string message, soap* soap, C
         result->SetCode(code);
         result->SetMsg(message);
     }
-    DiagLog("onvif", "%s: result %d: %s", soap ? soap->endpoint : "", code, message.c_str());
+    if (soap) DiagLog("onvif", "%s:%d: result %d: %s", soap->host, soap->port, code, message.c_str());
     FreeSoap(soap);
 }
 
