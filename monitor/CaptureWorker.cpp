@@ -281,7 +281,11 @@ void CCaptureWorker::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
     CString name = MakeSnapshotFileName(info.nCameraNo, camera, st);
     CString folder = FieldText(info.szImageFolder);
     // Without a folder the path would point at the file system's root.
-    if (name.IsEmpty()) return;
+    if (name.IsEmpty()) {
+        DiagLog("snapshot", "Camera number %lld: snapshot not saved: the camera's name has nothing but spaces",
+                (long long)info.nCameraNo + 1);
+        return;
+    }
     if (folder.IsEmpty()) {
         DiagLog("snapshot", "Camera %s: snapshot not saved: the camera has no image folder", camera.GetString());
         return;
