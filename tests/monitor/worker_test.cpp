@@ -97,6 +97,18 @@ int BluePixels(const fs::path& file)
     return n;
 }
 
+// The FTP settings of the test server's user on a port of 127.0.0.1.
+FTPINFO LocalFtp(int port)
+{
+    FTPINFO ftp;
+    ftp.strServer = "127.0.0.1";
+    ftp.strPort = std::to_string(port).c_str();
+    ftp.strUser = FtpTestServer::kUser;
+    ftp.strPassword = FtpTestServer::kPassword;
+    ftp.strFolder = "/";
+    return ftp;
+}
+
 // One camera: the state a window would hold, a worker, and the passes it showed.
 struct Camera {
     std::shared_ptr<CMonitorState> state = std::make_shared<CMonitorState>();
@@ -295,12 +307,7 @@ TEST_F(UploadTest, ReconnectsToAFrozenServerDoNotPileUp)
 {
     m_ftp.freeze();
     CFtpUploader uploader("Frozen");
-    FTPINFO ftp;
-    ftp.strServer = "127.0.0.1";
-    ftp.strPort = std::to_string(m_ftp.port()).c_str();
-    ftp.strUser = FtpTestServer::kUser;
-    ftp.strPassword = FtpTestServer::kPassword;
-    ftp.strFolder = "/";
+    FTPINFO ftp = LocalFtp(m_ftp.port());
     uploader.Connect(ftp);
     // The first connect is taken by the uploader thread and hangs in the login.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -413,12 +420,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
     }
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 
-    FTPINFO ftp;
-    ftp.strServer = "127.0.0.1";
-    ftp.strPort = std::to_string(ftpPort.port()).c_str();
-    ftp.strUser = FtpTestServer::kUser;
-    ftp.strPassword = FtpTestServer::kPassword;
-    ftp.strFolder = "/";
+    FTPINFO ftp = LocalFtp(ftpPort.port());
     {
         CFtpUploader closed("ClosedFtp");
         closed.Connect(ftp);
