@@ -155,8 +155,8 @@ void CCaptureWorker::CaptureLoop()
         theSetting.GetModelUrls(FieldText(info.szModel), urls);
         theSetting.LoadFtpInfo();
         if (urls.IsEmpty()) {
-            DiagLog("stream", "Camera %s: the model \"%s\" has no stream address", FieldText(info.szCameraName).GetString(),
-                    FieldText(info.szModel).GetString());
+            DiagLog("stream", "Camera %s: the model \"%s\" has no stream address",
+                    FieldText(info.szCameraName).GetString(), FieldText(info.szModel).GetString());
             Fail(CAMERASTATUS_NO_URL);
             break;
         }

@@ -31,7 +31,8 @@ inline SelfRunResult RunSelf(const std::string& test, const std::string& env)
     TempDir dir;
     const std::string errFile = dir.file("stderr.txt");
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "env " + env + " '" + self + "' --gtest_filter='" + test + "' >/dev/null 2>'" + errFile + "'";
+    const std::string cmd =
+        "env " + env + " '" + self + "' --gtest_filter='" + test + "' >/dev/null 2>'" + errFile + "'";
     SelfRunResult result;
     result.status = std::system(cmd.c_str());
     std::ifstream in(errFile, std::ios::binary);

@@ -468,7 +468,8 @@ TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)
     auto lines = LogLines(run);
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Closed: cannot open rtsp://127\.0\.0\.1:\d+: Connection refused)"))
         << run.err;
-    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: .+)"))
+    EXPECT_TRUE(
+        AnyMatches(lines, R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: .+)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: n\.jpg not uploaded: no connection to the FTP server)"))
         << run.err;

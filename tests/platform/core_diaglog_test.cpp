@@ -82,8 +82,8 @@ TEST(DiagLog, IsOffUnlessTheVariableTurnsItOn)
 TEST(DiagLog, WritesOneLinePerCallWithAreaAndReason)
 {
     for (const char* value : {"1", "yes"}) {
-        SelfRunResult run =
-            RunSelf("DiagLogChild.WritesEachKindOfLine", std::string("NORVANTA_LOG=") + value + " " + kChild + "=calls");
+        SelfRunResult run = RunSelf("DiagLogChild.WritesEachKindOfLine",
+                                    std::string("NORVANTA_LOG=") + value + " " + kChild + "=calls");
         EXPECT_EQ(run.status, 0);
         const std::vector<std::pair<std::string, std::string>> expected = {
             {"stream", "Camera Front: cannot open rtsp://127.0.0.1:9: Connection refused"},
@@ -106,7 +106,8 @@ TEST(DiagLog, WritesOneLinePerCallWithAreaAndReason)
 
 TEST(DiagLog, LinesOfConcurrentWritersStayWhole)
 {
-    SelfRunResult run = RunSelf("DiagLogChild.WritesFromManyThreads", std::string("NORVANTA_LOG=1 ") + kChild + "=threads");
+    SelfRunResult run =
+        RunSelf("DiagLogChild.WritesFromManyThreads", std::string("NORVANTA_LOG=1 ") + kChild + "=threads");
     EXPECT_EQ(run.status, 0);
     const std::regex whole(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} stream: thread (\d) line (\d+) x{300} end)");
     std::vector<std::vector<bool>> seen(kThreads, std::vector<bool>(kLinesEach, false));
