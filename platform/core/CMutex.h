@@ -58,7 +58,6 @@ public:
         }
         return TRUE;
     }
-    BOOL IsLocked() const { return m_bLocked; }
 
 private:
     CMutex* m_pMutex;

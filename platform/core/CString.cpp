@@ -8,7 +8,6 @@
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 } // namespace
@@ -129,12 +128,6 @@ CString& CString::MakeLower()
     return *this;
 }
 
-CString& CString::MakeUpper()
-{
-    for (char& c : m_str) c = UpperAscii(c);
-    return *this;
-}
-
 CString& CString::TrimLeft()
 {
     size_t i = 0;
@@ -201,13 +194,6 @@ int CString::Remove(char ch)
     return int(before - m_str.size());
 }
 
-int CString::Insert(int index, const char* psz)
-{
-    index = std::clamp(index, 0, GetLength());
-    m_str.insert(size_t(index), psz ? psz : "");
-    return GetLength();
-}
-
 int CString::Delete(int index, int count)
 {
     if (index < 0) index = 0;
@@ -215,20 +201,9 @@ int CString::Delete(int index, int count)
     return GetLength();
 }
 
-void CString::Truncate(int newLength)
-{
-    if (newLength >= 0 && newLength < GetLength()) m_str.resize(size_t(newLength));
-}
-
 char* CString::GetBuffer(int minLength)
 {
     if (minLength > GetLength()) m_str.resize(size_t(minLength), '\0');
-    return m_str.data();
-}
-
-char* CString::GetBufferSetLength(int length)
-{
-    m_str.resize(size_t(std::max(length, 0)), '\0');
     return m_str.data();
 }
 

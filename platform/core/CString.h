@@ -70,7 +70,6 @@ public:
 
     // Changes
     CString& MakeLower();
-    CString& MakeUpper();
     CString& Trim();
     CString& TrimLeft();
     CString& TrimRight();
@@ -80,14 +79,11 @@ public:
     int Replace(const char* oldText, const char* newText);
     int Replace(char oldCh, char newCh);
     int Remove(char ch);
-    int Insert(int index, const char* psz);
     int Delete(int index, int count = 1);
-    void Truncate(int newLength);
 
     // Raw buffer access: GetBuffer makes room for at least n characters plus a NUL;
     // ReleaseBuffer(-1) takes the text up to the first NUL.
     char* GetBuffer(int minLength = 0);
-    char* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);
 
 private:

@@ -30,8 +30,6 @@ public:
     COleDateTimeSpan() = default;
     explicit COleDateTimeSpan(double days) : m_span(days) {}
 
-    double GetTotalDays() const { return m_span; }
-    double GetTotalSeconds() const { return m_span * 86400.0; }
     // Whole days: the span with half a second added away from zero, truncated toward zero.
     LONG GetDays() const;
 

@@ -15,7 +15,6 @@ typedef intptr_t LRESULT;
 typedef const char* LPCTSTR;
 typedef const char* LPCSTR;
 typedef char* LPTSTR;
-typedef char TCHAR;
 
 #ifndef TRUE
 #define TRUE 1
@@ -29,8 +28,5 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
-constexpr UINT MB_OK = 0x00;
-constexpr UINT MB_YESNO = 0x04;
-constexpr UINT MB_ICONWARNING = 0x30;
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;

@@ -41,7 +41,6 @@ public:
 
     bool IsValid() const { return m_width > 0; }
     void Destroy();
-    DWORD GetType() const { return m_type; }
     DWORD GetWidth() const { return m_width; }
     DWORD GetHeight() const { return m_height; }
     // Bytes per row in memory: width x 3 padded to a multiple of four.

@@ -50,7 +50,6 @@ public:
     // is in the middle of a transfer.
     void Abort();
 
-    uintptr_t GetContext() const { return m_context; }
 
 private:
     uintptr_t m_context;

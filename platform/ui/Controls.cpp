@@ -31,34 +31,12 @@ int SortedIndex(int count, const CString& text, Getter get)
 
 // CStatic
 
-void CStatic::SetBitmapResource(UINT nIDResource)
-{
-    auto* l = qobject_cast<QLabel*>(GetWidget());
-    CBitmap bmp;
-    if (!l || !bmp.LoadBitmap(nIDResource)) return;
-    l->setScaledContents(true);
-    l->setPixmap(QPixmap::fromImage(bmp.GetImage()));
-}
-
 void CStatic::SetIcon(HICON hIcon)
 {
     if (auto* l = qobject_cast<QLabel*>(GetWidget())) l->setPixmap(IconOf(hIcon).pixmap(32, 32));
 }
 
 // CButton
-
-int CButton::GetCheck() const
-{
-    auto* cb = qobject_cast<QCheckBox*>(GetWidget());
-    if (cb && cb->checkState() == Qt::PartiallyChecked) return BST_INDETERMINATE;
-    auto* b = qobject_cast<QAbstractButton*>(GetWidget());
-    return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-}
-
-void CButton::SetCheck(int nCheck)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(GetWidget())) b->setChecked(nCheck == BST_CHECKED);
-}
 
 void CButton::Click()
 {
@@ -70,29 +48,6 @@ void CButton::Click()
 void CEdit::SetLimitText(UINT nMax)
 {
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) e->setMaxLength(nMax ? int(nMax) : 32767);
-}
-
-UINT CEdit::GetLimitText() const
-{
-    auto* e = qobject_cast<QLineEdit*>(GetWidget());
-    return e ? UINT(e->maxLength()) : 0;
-}
-
-void CEdit::SetSel(int nStart, int nEnd, BOOL)
-{
-    auto* e = qobject_cast<QLineEdit*>(GetWidget());
-    if (!e) return;
-    if (nStart == -1) e->deselect();
-    else if (nEnd == -1) e->setSelection(nStart, e->text().size() - nStart);
-    else e->setSelection(nStart, nEnd - nStart);
-}
-
-BOOL CEdit::SetReadOnly(BOOL bReadOnly)
-{
-    auto* e = qobject_cast<QLineEdit*>(GetWidget());
-    if (!e) return FALSE;
-    e->setReadOnly(bReadOnly != FALSE);
-    return TRUE;
 }
 
 // CComboBox
@@ -130,16 +85,6 @@ int CComboBox::InsertString(int nIndex, LPCTSTR lpszString)
     return nIndex;
 }
 
-int CComboBox::DeleteString(UINT nIndex)
-{
-    QComboBox* c = Combo(this);
-    if (!c || int(nIndex) >= c->count()) return CB_ERR;
-    c->blockSignals(true);
-    c->removeItem(int(nIndex));
-    c->blockSignals(false);
-    return c->count();
-}
-
 void CComboBox::ResetContent()
 {
     if (QComboBox* c = Combo(this)) {
@@ -169,13 +114,6 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
     rString = c && nIndex >= 0 && nIndex < c->count() ? ItemText(c, nIndex) : CString();
 }
 
-int CComboBox::GetLBTextLen(int nIndex) const
-{
-    QComboBox* c = Combo(this);
-    if (!c || nIndex < 0 || nIndex >= c->count()) return CB_ERR;
-    return ItemText(c, nIndex).GetLength();
-}
-
 int CComboBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
 {
     QComboBox* c = Combo(this);
@@ -184,19 +122,6 @@ int CComboBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
     for (int k = 1; k <= n; ++k) {
         int i = (nIndexStart + k + n) % n; // searches after nIndexStart and wraps
         if (ItemText(c, i).CompareNoCase(lpszFind) == 0) return i;
-    }
-    return CB_ERR;
-}
-
-int CComboBox::SelectString(int nStartAfter, LPCTSTR lpszString)
-{
-    QComboBox* c = Combo(this);
-    if (!c) return CB_ERR;
-    CString prefix(lpszString);
-    int n = c->count();
-    for (int k = 1; k <= n; ++k) {
-        int i = (nStartAfter + k + n) % n;
-        if (ItemText(c, i).Left(prefix.GetLength()).CompareNoCase(prefix) == 0) return SetCurSel(i);
     }
     return CB_ERR;
 }
@@ -241,14 +166,6 @@ int CListBox::InsertString(int nIndex, LPCTSTR lpszItem)
     l->insertItem(nIndex, ToQ(lpszItem));
     l->item(nIndex)->setData(kTextBytesRole, KeptBytes(lpszItem));
     return nIndex;
-}
-
-int CListBox::DeleteString(UINT nIndex)
-{
-    QListWidget* l = List(this);
-    if (!l || int(nIndex) >= l->count()) return LB_ERR;
-    delete l->takeItem(int(nIndex));
-    return l->count();
 }
 
 void CListBox::ResetContent() { if (QListWidget* l = List(this)) l->clear(); }
@@ -326,26 +243,5 @@ void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw)
     }
 }
 
-int CSliderCtrl::GetRangeMin() const { return Slider(this) ? Slider(this)->minimum() : 0; }
-int CSliderCtrl::GetRangeMax() const { return Slider(this) ? Slider(this)->maximum() : 0; }
 int CSliderCtrl::GetPos() const { return Slider(this) ? Slider(this)->value() : 0; }
 void CSliderCtrl::SetPos(int nPos) { if (QSlider* s = Slider(this)) s->setValue(nPos); }
-void CSliderCtrl::SetTicFreq(int nFreq) { if (QSlider* s = Slider(this)) s->setTickInterval(nFreq); }
-
-int CSliderCtrl::SetPageSize(int nSize)
-{
-    QSlider* s = Slider(this);
-    if (!s) return 0;
-    int old = s->pageStep();
-    s->setPageStep(nSize);
-    return old;
-}
-
-int CSliderCtrl::SetLineSize(int nSize)
-{
-    QSlider* s = Slider(this);
-    if (!s) return 0;
-    int old = s->singleStep();
-    s->setSingleStep(nSize);
-    return old;
-}

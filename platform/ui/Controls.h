@@ -10,14 +10,11 @@ class CBitmap;
 class CStatic : public CWnd {
 public:
     // Shows a bitmap (SS_BITMAP) or icon (SS_ICON) scaled to the control.
-    void SetBitmapResource(UINT nIDResource);
     void SetIcon(HICON hIcon);
 };
 
 class CButton : public CWnd {
 public:
-    int GetCheck() const;
-    void SetCheck(int nCheck);
     // Clicks the button as the user would (BN_CLICKED to the parent).
     void Click();
 };
@@ -25,9 +22,6 @@ public:
 class CEdit : public CWnd {
 public:
     void SetLimitText(UINT nMax);
-    UINT GetLimitText() const;
-    void SetSel(int nStart, int nEnd, BOOL bNoScroll = FALSE);
-    BOOL SetReadOnly(BOOL bReadOnly = TRUE);
 };
 
 // Items keep their insertion order, or are sorted (CBS_SORT: byte-wise, ignoring the
@@ -36,16 +30,13 @@ class CComboBox : public CWnd {
 public:
     int AddString(LPCTSTR lpszString);
     int InsertString(int nIndex, LPCTSTR lpszString);
-    int DeleteString(UINT nIndex);
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;
     // -1 clears the selection. Sends no CBN_SELCHANGE, as for the user's choice.
     int SetCurSel(int nSelect);
     void GetLBText(int nIndex, CString& rString) const;
-    int GetLBTextLen(int nIndex) const;
     int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const;
-    int SelectString(int nStartAfter, LPCTSTR lpszString);
     int SetItemData(int nIndex, DWORD_PTR dwItemData);
     DWORD_PTR GetItemData(int nIndex) const;
 };
@@ -54,7 +45,6 @@ class CListBox : public CWnd {
 public:
     int AddString(LPCTSTR lpszItem);
     int InsertString(int nIndex, LPCTSTR lpszItem);
-    int DeleteString(UINT nIndex);
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;
@@ -71,11 +61,6 @@ public:
 class CSliderCtrl : public CWnd {
 public:
     void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
-    int GetRangeMin() const;
-    int GetRangeMax() const;
     int GetPos() const;
     void SetPos(int nPos);
-    void SetTicFreq(int nFreq);
-    int SetPageSize(int nSize);
-    int SetLineSize(int nSize);
 };

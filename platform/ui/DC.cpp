@@ -226,13 +226,6 @@ BOOL CDC::CreateCompatibleDC(CDC*)
     return TRUE;
 }
 
-BOOL CDC::DeleteDC()
-{
-    End();
-    m_pBitmap = &m_defaultBitmap;
-    return TRUE;
-}
-
 CBitmap* CDC::SelectObject(CBitmap* pBitmap)
 {
     if (!m_isMemory || !pBitmap) return nullptr;
@@ -267,14 +260,6 @@ CBrush* CDC::SelectObject(CBrush* pBrush)
     return old;
 }
 
-CGdiObject* CDC::SelectStockObject(int nIndex)
-{
-    if (nIndex == NULL_BRUSH) return SelectObject(&m_nullBrush);
-    if (nIndex == WHITE_BRUSH) return SelectObject(&m_whiteBrush);
-    if (nIndex == BLACK_PEN) return SelectObject(&m_blackPen);
-    return nullptr;
-}
-
 COLORREF CDC::SetTextColor(COLORREF crColor)
 {
     COLORREF old = m_textColor;
@@ -295,13 +280,6 @@ int CDC::SetBkMode(int nBkMode)
     int old = m_bkMode;
     m_bkMode = nBkMode;
     ApplyState();
-    return old;
-}
-
-int CDC::SetStretchBltMode(int nStretchMode)
-{
-    int old = m_stretchMode;
-    m_stretchMode = nStretchMode;
     return old;
 }
 
@@ -331,21 +309,6 @@ int CDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
     return bound.height();
 }
 
-BOOL CDC::TextOut(int x, int y, const CString& str)
-{
-    if (!m_pPainter) return FALSE;
-    QFont font = CurrentFont();
-    QFontMetrics fm(font);
-    QString text = ToQ(str);
-    m_pPainter->save();
-    m_pPainter->setFont(font);
-    if (m_bkMode == OPAQUE) m_pPainter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToColor(m_bkColor));
-    m_pPainter->setPen(ToColor(m_textColor));
-    m_pPainter->drawText(QPoint(x, y + fm.ascent()), text);
-    m_pPainter->restore();
-    return TRUE;
-}
-
 CSize CDC::GetTextExtent(const CString& str) const
 {
     QFontMetrics fm(CurrentFont());
@@ -360,27 +323,6 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
 {
     if (m_pPainter) m_pPainter->fillRect(QRect(x, y, cx, cy), ToColor(clr));
-}
-
-int CDC::FillRect(LPCRECT lpRect, CBrush* pBrush)
-{
-    if (!m_pPainter || !lpRect || !pBrush || pBrush->m_hollow) return 0;
-    m_pPainter->fillRect(QRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top),
-                         ToColor(pBrush->m_color));
-    return 1;
-}
-
-BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
-{
-    if (!m_pPainter) return FALSE;
-    if (m_pBrush && !m_pBrush->m_hollow) m_pPainter->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToColor(m_pBrush->m_color));
-    if (m_pPen && m_pPen->m_style != PS_NULL) {
-        m_pPainter->save();
-        m_pPainter->setBrush(Qt::NoBrush);
-        m_pPainter->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
-        m_pPainter->restore();
-    }
-    return TRUE;
 }
 
 CPoint CDC::MoveTo(int x, int y)

@@ -4,7 +4,7 @@
 // Kinds of context:
 //  - CPaintDC, made inside OnPaint: draws on the window.
 //  - A memory context (CreateCompatibleDC): draws into the CBitmap selected into it.
-//    Select the previous bitmap back (or DeleteDC) before the bitmap is destroyed.
+//    Select the previous bitmap back (or end the context) before the bitmap is destroyed.
 //  - CClientDC: measures text with the window's font; it cannot draw outside a paint.
 #pragma once
 
@@ -50,15 +50,10 @@ private:
     QImage m_image;
 };
 
-constexpr int FW_DONTCARE = 0;
-constexpr int FW_NORMAL = 400;
-constexpr int FW_BOLD = 700;
 constexpr int FW_HEAVY = 900;
 constexpr BYTE ANSI_CHARSET = 0;
-constexpr BYTE DEFAULT_CHARSET = 1;
 constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
-constexpr BYTE DEFAULT_QUALITY = 0;
 constexpr BYTE NONANTIALIASED_QUALITY = 3;
 constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE DEFAULT_PITCH = 0;
@@ -131,21 +126,14 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr int BLACKONWHITE = 1;
-constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
-constexpr int NULL_BRUSH = 5;
-constexpr int WHITE_BRUSH = 0;
-constexpr int BLACK_PEN = 7;
 
-constexpr UINT DT_LEFT = 0x0;
-constexpr UINT DT_TOP = 0x0;
 constexpr UINT DT_CENTER = 0x1;
 constexpr UINT DT_RIGHT = 0x2;
 constexpr UINT DT_VCENTER = 0x4;
 constexpr UINT DT_BOTTOM = 0x8;
 constexpr UINT DT_WORDBREAK = 0x10;
 constexpr UINT DT_SINGLELINE = 0x20;
-constexpr UINT DT_NOPREFIX = 0x800;
 
 class CWnd;
 
@@ -158,7 +146,6 @@ public:
 
     // A memory context; it draws once a bitmap is selected into it.
     BOOL CreateCompatibleDC(CDC* pDC);
-    BOOL DeleteDC();
     // Non-null while the context can draw.
     HDC GetSafeHdc() const { return m_hDC; }
     QPainter* GetPainter() const { return m_pPainter; }
@@ -168,25 +155,18 @@ public:
     CFont* SelectObject(CFont* pFont);
     CPen* SelectObject(CPen* pPen);
     CBrush* SelectObject(CBrush* pBrush);
-    // NULL_BRUSH, WHITE_BRUSH or BLACK_PEN; returns the object replaced.
-    CGdiObject* SelectStockObject(int nIndex);
 
     COLORREF SetTextColor(COLORREF crColor);
-    COLORREF GetTextColor() const { return m_textColor; }
     COLORREF SetBkColor(COLORREF crColor);
     int SetBkMode(int nBkMode);
-    int SetStretchBltMode(int nStretchMode);
 
-    // DT_LEFT/CENTER/RIGHT, DT_TOP/VCENTER/BOTTOM, DT_SINGLELINE, DT_WORDBREAK. Returns
+    // DT_CENTER/RIGHT (else left), DT_VCENTER/BOTTOM (else top), DT_SINGLELINE, DT_WORDBREAK. Returns
     // the height of the text.
     int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);
-    BOOL TextOut(int x, int y, const CString& str);
     CSize GetTextExtent(const CString& str) const;
 
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
-    int FillRect(LPCRECT lpRect, CBrush* pBrush);
-    BOOL Rectangle(int x1, int y1, int x2, int y2);
     CPoint MoveTo(int x, int y);
     // Draws with the selected pen up to, not including, (x, y).
     BOOL LineTo(int x, int y);

@@ -331,16 +331,6 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
     if (!rControl.SubclassDlgItem(UINT(nIDC), pDX->m_pDlgWnd)) return;
 }
 
-void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
-{
-    if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
-        CString msg;
-        msg.Format("Enter no more than %d characters.", nChars);
-        platform::Warn(pDX->m_pDlgWnd, msg, 1);
-        pDX->Fail();
-    }
-}
-
 // CDialog
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}

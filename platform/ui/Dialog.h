@@ -64,7 +64,6 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 // Reading: text longer than nChars shows "Enter no more than %d characters." and fails.
-void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
 
 class CDialog : public CWnd {
 public:

@@ -38,15 +38,6 @@ COLORREF CImageList::SetBkColor(COLORREF cr)
     return old;
 }
 
-int CImageList::GetImageCount() const { return int(m_icons.size()); }
-
-BOOL CImageList::DeleteImageList()
-{
-    m_icons.clear();
-    m_created = false;
-    return TRUE;
-}
-
 QIcon CImageList::GetIcon(int nImage) const
 {
     if (nImage < 0 || nImage >= int(m_icons.size())) return QIcon();
@@ -79,14 +70,6 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
     t->setHorizontalHeaderItem(nCol, h);
     if (nWidth >= 0) SetColumnWidth(nCol, nWidth);
     return nCol;
-}
-
-BOOL CListCtrl::DeleteColumn(int nCol)
-{
-    QTableWidget* t = Table(this);
-    if (!t || nCol < 0 || nCol >= t->columnCount()) return FALSE;
-    t->removeColumn(nCol);
-    return TRUE;
 }
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
@@ -262,23 +245,5 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
         if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED))
             t->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
     }
-    return TRUE;
-}
-
-UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
-{
-    QTableWidget* t = Table(this);
-    if (!t || nItem < 0 || nItem >= t->rowCount()) return 0;
-    UINT s = 0;
-    if (t->selectionModel()->isRowSelected(nItem, QModelIndex())) s |= LVIS_SELECTED;
-    if (t->currentRow() == nItem) s |= LVIS_FOCUSED;
-    return s & nMask;
-}
-
-BOOL CListCtrl::EnsureVisible(int nItem, BOOL)
-{
-    QTableWidget* t = Table(this);
-    if (!t || nItem < 0 || nItem >= t->rowCount()) return FALSE;
-    t->scrollTo(t->model()->index(nItem, 0));
     return TRUE;
 }

@@ -14,8 +14,6 @@ public:
     BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
     int Add(HICON hIcon);
     COLORREF SetBkColor(COLORREF cr);
-    int GetImageCount() const;
-    BOOL DeleteImageList();
     CSize GetImageSize() const { return CSize(m_cx, m_cy); }
     // A null icon when there is no such image.
     QIcon GetIcon(int nImage) const;
@@ -38,11 +36,9 @@ class CListCtrl : public CWnd {
 public:
     int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT,
                      int nWidth = -1, int nSubItem = -1);
-    BOOL DeleteColumn(int nCol);
     BOOL SetColumnWidth(int nCol, int cx);
     int GetColumnWidth(int nCol) const;
     DWORD SetExtendedStyle(DWORD dwNewStyle);
-    DWORD GetExtendedStyle() const { return m_dwExStyleLv; }
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
 
     int InsertItem(int nItem, LPCTSTR lpszItem);
@@ -60,8 +56,6 @@ public:
     int GetNextSelectedItem(POSITION& pos) const;
     int GetNextItem(int nItem, int nFlags) const;
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
-    UINT GetItemState(int nItem, UINT nMask) const;
-    BOOL EnsureVisible(int nItem, BOOL bPartialOK);
 
 private:
     CImageList* m_pImageList = nullptr;

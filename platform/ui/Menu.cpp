@@ -73,16 +73,6 @@ int CMenu::Find(UINT nItem, UINT nFlags) const
     return -1;
 }
 
-BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
-{
-    int i = Find(nPosition, nFlags);
-    if (i < 0) return FALSE;
-    m_items.erase(m_items.begin() + i);
-    if (m_nDefault == i) m_nDefault = -1;
-    else if (m_nDefault > i) --m_nDefault;
-    return TRUE;
-}
-
 CMenu* CMenu::GetSubMenu(int nPos) const
 {
     if (nPos < 0 || nPos >= int(m_items.size())) return nullptr;
@@ -104,35 +94,6 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
     int i = Find(nIDItem, nFlags);
     rString = i < 0 ? CString() : m_items[size_t(i)].strText;
     return rString.GetLength();
-}
-
-UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const
-{
-    int i = Find(nID, nFlags);
-    if (i < 0) return UINT(-1);
-    UINT s = m_items[size_t(i)].nFlags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
-    if (i == m_nDefault) s |= MF_DEFAULT;
-    return s;
-}
-
-UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
-{
-    int i = Find(nIDEnableItem, nEnable & MF_BYPOSITION);
-    if (i < 0) return UINT(-1);
-    UINT& f = m_items[size_t(i)].nFlags;
-    UINT old = f & (MF_GRAYED | MF_DISABLED);
-    f = (f & ~(MF_GRAYED | MF_DISABLED)) | (nEnable & (MF_GRAYED | MF_DISABLED));
-    return old;
-}
-
-UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
-{
-    int i = Find(nIDCheckItem, nCheck & MF_BYPOSITION);
-    if (i < 0) return UINT(-1);
-    UINT& f = m_items[size_t(i)].nFlags;
-    UINT old = f & MF_CHECKED;
-    f = (f & ~MF_CHECKED) | (nCheck & MF_CHECKED);
-    return old;
 }
 
 BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos)

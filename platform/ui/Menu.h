@@ -9,13 +9,10 @@
 
 constexpr UINT MF_STRING = 0x0;
 constexpr UINT MF_BYCOMMAND = 0x0;
-constexpr UINT MF_ENABLED = 0x0;
-constexpr UINT MF_UNCHECKED = 0x0;
 constexpr UINT MF_GRAYED = 0x1;
 constexpr UINT MF_DISABLED = 0x2;
 constexpr UINT MF_CHECKED = 0x8;
 constexpr UINT MF_POPUP = 0x10;
-constexpr UINT MF_DEFAULT = 0x1000;
 constexpr UINT MF_BYPOSITION = 0x400;
 constexpr UINT MF_SEPARATOR = 0x800;
 
@@ -34,17 +31,12 @@ public:
     BOOL LoadMenu(UINT nIDResource);
     BOOL CreatePopupMenu();
     BOOL DestroyMenu();
-    BOOL IsLoaded() const { return m_bLoaded; }
 
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
-    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
     CMenu* GetSubMenu(int nPos) const;
     int GetMenuItemCount() const;
     UINT GetMenuItemID(int nPos) const;
     int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
-    UINT GetMenuState(UINT nID, UINT nFlags) const;
-    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
-    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
     // The default item is shown bold. fByPos FALSE: uItem is a command id.
     BOOL SetDefaultItem(UINT uItem, BOOL fByPos = FALSE);
     // Position of the default item, or -1.

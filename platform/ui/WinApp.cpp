@@ -178,7 +178,6 @@ CWinApp::~CWinApp()
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return 0; }
 BOOL CWinApp::ProcessMessageFilter(int, MSG*) { return FALSE; }
-HICON CWinApp::LoadIcon(UINT nIDResource) const { return LoadIconResource(nIDResource); }
 
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }

@@ -26,7 +26,6 @@ public:
     // TRUE consumes it.
     virtual BOOL ProcessMessageFilter(int code, MSG* lpMsg);
 
-    HICON LoadIcon(UINT nIDResource) const;
 
     CWnd* m_pMainWnd = nullptr;
 

@@ -38,13 +38,10 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_KEYDOWN = 0x0100;
-constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
-constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
@@ -63,8 +60,6 @@ constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
 
 // System commands
-constexpr UINT SC_SIZE = 0xF000;
-constexpr UINT SC_MOVE = 0xF010;
 constexpr UINT SC_MINIMIZE = 0xF020;
 constexpr UINT SC_MAXIMIZE = 0xF030;
 constexpr UINT SC_CLOSE = 0xF060;
@@ -84,26 +79,18 @@ constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
-constexpr DWORD WS_DLGFRAME = 0x00400000;
 constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
-constexpr DWORD WS_MAXIMIZE = 0x01000000;
-constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
-constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_MINIMIZE = 0x20000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME
                                       | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
 // Dialog styles
 constexpr DWORD DS_MODALFRAME = 0x80;
-constexpr DWORD DS_SETFONT = 0x40;
-constexpr DWORD DS_CENTER = 0x0800;
 
 // Buttons
 constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -119,7 +106,6 @@ constexpr int BST_CHECKED = 1;
 constexpr int BST_INDETERMINATE = 2;
 
 // Edits
-constexpr DWORD ES_LEFT = 0x0;
 constexpr DWORD ES_CENTER = 0x1;
 constexpr DWORD ES_RIGHT = 0x2;
 constexpr DWORD ES_PASSWORD = 0x20;
@@ -160,14 +146,12 @@ constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
 constexpr UINT LVIS_FOCUSED = 0x1;
 constexpr UINT LVIS_SELECTED = 0x2;
-constexpr UINT LVNI_ALL = 0x0;
 constexpr UINT LVNI_SELECTED = 0x2;
 constexpr UINT LVIF_STATE = 0x8;
 constexpr int LVSIL_SMALL = 1;
 
 // Trackbar
 constexpr DWORD TBS_AUTOTICKS = 0x1;
-constexpr DWORD TBS_HORZ = 0x0;
 
 // Notification codes (WM_COMMAND high word)
 constexpr WORD BN_CLICKED = 0;
@@ -193,8 +177,6 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_MAXIMIZE = 3;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
@@ -203,7 +185,6 @@ constexpr int SW_RESTORE = 9;
 constexpr UINT SWP_NOSIZE = 0x1;
 constexpr UINT SWP_NOMOVE = 0x2;
 constexpr UINT SWP_NOZORDER = 0x4;
-constexpr UINT SWP_NOACTIVATE = 0x10;
 constexpr UINT SWP_SHOWWINDOW = 0x40;
 constexpr UINT SWP_HIDEWINDOW = 0x80;
 extern CWnd* const HWND_TOP;
@@ -225,9 +206,6 @@ constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
 
 constexpr int IDC_STATIC = -1;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
 constexpr UINT MB_ICONEXCLAMATION = 0x30;
 
 struct MSG {
@@ -255,7 +233,6 @@ struct NMLISTVIEW {
     POINT ptAction;
     LPARAM lParam = 0;
 };
-typedef NMLISTVIEW NMITEMACTIVATE;
 
 struct NMCUSTOMDRAW {
     NMHDR hdr;

@@ -313,13 +313,6 @@ void CWnd::AttachWidget(QWidget* pWidget, DWORD dwStyle, DWORD dwExStyle, int nI
     m_pBridge = new WndBridge(this, pWidget, m_queue);
 }
 
-BOOL CWnd::Attach(QWidget* pWidget)
-{
-    if (!pWidget || m_pWidget) return FALSE;
-    AttachWidget(pWidget, 0, 0, WidgetId(pWidget), false);
-    return TRUE;
-}
-
 QWidget* CWnd::Detach()
 {
     QWidget* w = m_pWidget;
@@ -769,15 +762,6 @@ void CWnd::CalcWindowRect(LPRECT r) const
 
 void CWnd::Invalidate(BOOL) { if (m_pWidget) m_pWidget->update(); }
 
-void CWnd::InvalidateRect(LPCRECT lpRect, BOOL)
-{
-    if (!m_pWidget) return;
-    if (!lpRect) m_pWidget->update();
-    else m_pWidget->update(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top);
-}
-
-void CWnd::UpdateWindow() { if (m_pWidget && m_pWidget->isVisible()) m_pWidget->repaint(); }
-
 void CWnd::SetRedraw(BOOL bRedraw)
 {
     if (!m_pWidget) return;
@@ -808,16 +792,10 @@ CWnd* CWnd::GetParent() const
     return m_pWidget ? OwningWnd(m_pWidget->parentWidget()) : nullptr;
 }
 
-CWnd* CWnd::GetTopLevelParent() const
-{
-    return m_pWidget ? OwningWnd(m_pWidget->window()) : nullptr;
-}
-
 // Text and font
 
 void CWnd::SetWindowText(LPCTSTR lpszString) { SetWidgetText(m_pWidget, lpszString); }
 void CWnd::GetWindowText(CString& rString) const { rString = WidgetText(m_pWidget); }
-int CWnd::GetWindowTextLength() const { return WidgetText(m_pWidget).GetLength(); }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
@@ -878,53 +856,6 @@ CWnd* CWnd::GetDlgItem(int nID) const
 void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString)
 {
     if (CWnd* c = GetDlgItem(nID)) c->SetWindowText(lpszString);
-}
-
-int CWnd::GetDlgItemText(int nID, CString& rString) const
-{
-    rString.Empty();
-    if (CWnd* c = GetDlgItem(nID)) c->GetWindowText(rString);
-    return rString.GetLength();
-}
-
-void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
-{
-    CString s;
-    if (bSigned) s.Format("%d", int(nValue));
-    else s.Format("%u", nValue);
-    SetDlgItemText(nID, s);
-}
-
-UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
-{
-    CString s;
-    GetDlgItemText(nID, s);
-    s.Trim();
-    char* end = nullptr;
-    errno = 0;
-    long long v = s.IsEmpty() ? 0 : strtoll(s.GetString(), &end, 10);
-    bool ok = !s.IsEmpty() && end && *end == '\0' && errno == 0
-              && (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
-    if (lpTrans) *lpTrans = ok;
-    return ok ? UINT(v) : 0;
-}
-
-void CWnd::CheckDlgButton(int nIDButton, UINT nCheck)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(nIDButton) ? GetDlgItem(nIDButton)->GetWidget() : nullptr))
-        b->setChecked(nCheck == BST_CHECKED);
-}
-
-UINT CWnd::IsDlgButtonChecked(int nIDButton) const
-{
-    CWnd* c = GetDlgItem(nIDButton);
-    auto* b = qobject_cast<QAbstractButton*>(c ? c->GetWidget() : nullptr);
-    return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-}
-
-void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
-{
-    for (int id = nIDFirstButton; id <= nIDLastButton; ++id) CheckDlgButton(id, id == nIDCheckButton);
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert)

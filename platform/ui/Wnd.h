@@ -63,12 +63,10 @@ public:
     // Attaches this object to the control nID of pParent (the dialog's data exchange does
     // it through DDX_Control). PreSubclassWindow runs first.
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
-    BOOL Attach(QWidget* pWidget);
     QWidget* Detach();
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
-    static CWnd* FromHandle(HWND h) { return h; }
     // The window object of a widget made by this layer (nullptr when it has none).
     static CWnd* FromWidget(QWidget* w);
     QWidget* GetWidget() const { return m_pWidget; }
@@ -135,20 +133,16 @@ public:
     // The window rectangle that holds the client rectangle given (adds the frame).
     void CalcWindowRect(LPRECT lpClientRect) const;
     void Invalidate(BOOL bErase = TRUE);
-    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
-    void UpdateWindow();
     void SetRedraw(BOOL bRedraw = TRUE);
     BOOL SetForegroundWindow();
     void BringWindowToTop();
     CWnd* SetFocus();
     static CWnd* GetFocus();
     CWnd* GetParent() const;
-    CWnd* GetTopLevelParent() const;
 
     // Text and font
     void SetWindowText(LPCTSTR lpszString);
     void GetWindowText(CString& rString) const;
-    int GetWindowTextLength() const;
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
     void SetIcon(HICON hIcon, BOOL bBigIcon);
@@ -164,12 +158,6 @@ public:
     int GetDlgCtrlID() const { return m_nID; }
     CWnd* GetDlgItem(int nID) const;
     void SetDlgItemText(int nID, LPCTSTR lpszString);
-    int GetDlgItemText(int nID, CString& rString) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
-    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
-    void CheckDlgButton(int nIDButton, UINT nCheck);
-    UINT IsDlgButtonChecked(int nIDButton) const;
-    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 
     // The system menu: a copy the program may append to; Alt+Space shows it and the
     // chosen item arrives as WM_SYSCOMMAND with its id. bRevert TRUE: back to the

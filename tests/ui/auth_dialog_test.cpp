@@ -65,7 +65,7 @@ TEST_F(LoginTest, DefaultAdministratorLogsInAndIsWrittenToTheFile)
         EXPECT_EQ(dlg.GetWidget()->focusWidget(), dlg.GetDlgItem(IDC_AUTH_PASSWORD)->GetWidget())
             << "the name is given: the password has the focus";
         CString title;
-        dlg.GetDlgItemText(IDC_AUTH_TITLE, title);
+        dlg.GetDlgItem(IDC_AUTH_TITLE)->GetWindowText(title);
         EXPECT_EQ(title, "User Login");
         Type(dlg, IDC_AUTH_PASSWORD, "admin");
         Click(dlg, IDOK);

@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, CellTakesARecordAndTitleWithoutStarting)
     EXPECT_EQ(memcmp(&seen, &info, sizeof info), 0);
     EXPECT_FALSE(cell.m_wndMonitor.HasThread());
     CString title;
-    cell.GetDlgItemText(IDC_CAM_TITLE, title);
+    cell.GetDlgItem(IDC_CAM_TITLE)->GetWindowText(title);
     EXPECT_EQ(title, "Porch");
     EXPECT_FALSE(cell.GetDlgItem(IDC_CAM_TITLE)->IsWindowVisible()) << "the title is never shown";
 }

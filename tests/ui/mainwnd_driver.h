@@ -21,7 +21,7 @@ using ::WaitFor;
 inline std::string TitleOf(CWnd& auth)
 {
     CString s;
-    auth.GetDlgItemText(IDC_AUTH_TITLE, s);
+    auth.GetDlgItem(IDC_AUTH_TITLE)->GetWindowText(s);
     return s.GetString();
 }
 

@@ -23,7 +23,7 @@ namespace {
 std::string ClockText(CQuelmarkDlg& dlg)
 {
     CString s;
-    dlg.GetDlgItemText(IDC_TXT_CLOCK, s);
+    dlg.GetDlgItem(IDC_TXT_CLOCK)->GetWindowText(s);
     return s.GetString();
 }
 
