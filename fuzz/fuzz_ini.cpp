@@ -37,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFuzzFile(file, data, size);
     const char* f = file.c_str();
     std::string before[std::size(kKeys)];
+    CProfileFile profile;
+    const bool readable = profile.Read(f);
     for (size_t i = 0; i < std::size(kKeys); ++i) {
         before[i] = Read(kKeys[i], f);
-        GetPrivateProfileIntA(kKeys[i].section, kKeys[i].key, 5, f);
+        if (readable) profile.GetInt(kKeys[i].section, kKeys[i].key, 5);
     }
     if (WritePrivateProfileStringA("information", "removetimer", "20240101123000", f)) {
         if (Read({"information", "removetimer"}, f) != "20240101123000") std::abort();

@@ -99,29 +99,6 @@ int CString::Find(const char* sub, int start) const
     return p == std::string::npos ? -1 : int(p);
 }
 
-int CString::ReverseFind(char ch) const
-{
-    size_t p = m_str.rfind(ch);
-    return p == std::string::npos ? -1 : int(p);
-}
-
-CString CString::Tokenize(const char* delims, int& pos) const
-{
-    if (pos < 0 || !delims) {
-        pos = -1;
-        return CString();
-    }
-    size_t start = m_str.find_first_not_of(delims, size_t(pos));
-    if (start == std::string::npos) {
-        pos = -1;
-        return CString();
-    }
-    size_t end = m_str.find_first_of(delims, start);
-    if (end == std::string::npos) end = m_str.size();
-    pos = int(end < m_str.size() ? end + 1 : end);
-    return CString(m_str.substr(start, end - start));
-}
-
 CString& CString::MakeLower()
 {
     for (char& c : m_str) c = LowerAscii(c);
@@ -192,26 +169,4 @@ int CString::Remove(char ch)
     size_t before = m_str.size();
     m_str.erase(std::remove(m_str.begin(), m_str.end(), ch), m_str.end());
     return int(before - m_str.size());
-}
-
-int CString::Delete(int index, int count)
-{
-    if (index < 0) index = 0;
-    if (index < GetLength() && count > 0) m_str.erase(size_t(index), size_t(count));
-    return GetLength();
-}
-
-char* CString::GetBuffer(int minLength)
-{
-    if (minLength > GetLength()) m_str.resize(size_t(minLength), '\0');
-    return m_str.data();
-}
-
-void CString::ReleaseBuffer(int newLength)
-{
-    if (newLength < 0) {
-        m_str.resize(std::strlen(m_str.c_str()));
-    } else if (size_t(newLength) <= m_str.size()) {
-        m_str.resize(size_t(newLength));
-    }
 }

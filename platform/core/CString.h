@@ -65,8 +65,6 @@ public:
     CString Mid(int first, int count) const;
     int Find(char ch, int start = 0) const;
     int Find(const char* sub, int start = 0) const;
-    int ReverseFind(char ch) const;
-    CString Tokenize(const char* delims, int& pos) const;
 
     // Changes
     CString& MakeLower();
@@ -79,12 +77,6 @@ public:
     int Replace(const char* oldText, const char* newText);
     int Replace(char oldCh, char newCh);
     int Remove(char ch);
-    int Delete(int index, int count = 1);
-
-    // Raw buffer access: GetBuffer makes room for at least n characters plus a NUL;
-    // ReleaseBuffer(-1) takes the text up to the first NUL.
-    char* GetBuffer(int minLength = 0);
-    void ReleaseBuffer(int newLength = -1);
 
 private:
     std::string m_str;

@@ -17,19 +17,6 @@ int64_t DaysFromCivil(int64_t y, int m, int d)
     return era * 146097 + doe - 719468;
 }
 
-void CivilFromDays(int64_t z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2));
-}
-
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysInMonth(int y, int m)
@@ -102,39 +89,6 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
     m_seconds = days * 86400 + nHour * 3600 + nMin * 60 + nSec;
     m_status = valid;
     return 0;
-}
-
-COleDateTime::Fields COleDateTime::Split() const
-{
-    Fields f{};
-    int64_t days = m_seconds / 86400;
-    int64_t secs = m_seconds % 86400;
-    if (secs < 0) {
-        secs += 86400;
-        --days;
-    }
-    CivilFromDays(days + kEpochOffsetDays, f.year, f.month, f.day);
-    f.hour = int(secs / 3600);
-    f.minute = int(secs / 60 % 60);
-    f.second = int(secs % 60);
-    return f;
-}
-
-int COleDateTime::GetYear() const { return m_status == valid ? Split().year : -1; }
-int COleDateTime::GetMonth() const { return m_status == valid ? Split().month : -1; }
-int COleDateTime::GetDay() const { return m_status == valid ? Split().day : -1; }
-int COleDateTime::GetHour() const { return m_status == valid ? Split().hour : -1; }
-int COleDateTime::GetMinute() const { return m_status == valid ? Split().minute : -1; }
-int COleDateTime::GetSecond() const { return m_status == valid ? Split().second : -1; }
-
-int COleDateTime::GetDayOfWeek() const
-{
-    if (m_status != valid) return -1;
-    int64_t days = m_seconds / 86400 - (m_seconds % 86400 < 0 ? 1 : 0);
-    // 30 December 1899 was a Saturday (7).
-    int64_t w = (days + 6) % 7;
-    if (w < 0) w += 7;
-    return int(w) + 1;
 }
 
 COleDateTimeSpan operator-(const COleDateTime& a, const COleDateTime& b)

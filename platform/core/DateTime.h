@@ -56,14 +56,6 @@ public:
     int SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec);
     int SetDate(int nYear, int nMonth, int nDay) { return SetDateTime(nYear, nMonth, nDay, 0, 0, 0); }
 
-    DateTimeStatus GetStatus() const { return m_status; }
-    int GetYear() const;
-    int GetMonth() const;
-    int GetDay() const;
-    int GetHour() const;
-    int GetMinute() const;
-    int GetSecond() const;
-    int GetDayOfWeek() const; // 1 = Sunday ... 7 = Saturday
 
     // The difference of two valid date-times; of an invalid one, a zero span.
     friend COleDateTimeSpan operator-(const COleDateTime& a, const COleDateTime& b);
@@ -74,11 +66,6 @@ public:
     friend bool operator<(const COleDateTime& a, const COleDateTime& b) { return a.m_seconds < b.m_seconds; }
 
 private:
-    struct Fields {
-        int year, month, day, hour, minute, second;
-    };
-    Fields Split() const;
-
     int64_t m_seconds = 0; // seconds since 30 December 1899, 00:00:00
     DateTimeStatus m_status = valid;
 };

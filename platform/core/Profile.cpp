@@ -170,18 +170,14 @@ void SetKey(std::vector<Line>& lines, std::string_view sec, std::string_view k, 
 BOOL CProfileFile::Read(LPCSTR fileName)
 {
     m_lines.clear();
-    m_bExists = FALSE;
     if (!fileName) {
         errno = EINVAL;
         return FALSE;
     }
     std::string data;
     if (!platform::ReadWholeFile(fileName, data, PROFILE_MAX_SIZE)) {
-        if (errno == ENOENT) return TRUE;
-        m_bExists = TRUE;
-        return FALSE;
+        return errno == ENOENT;
     }
-    m_bExists = TRUE;
     for (Line& line : SplitLines(data)) m_lines.push_back(std::move(line.text));
     return TRUE;
 }
@@ -240,13 +236,6 @@ UINT CProfileFile::GetInt(LPCSTR section, LPCSTR key, int nDefault) const
     if (negative) n = -n;
     if (n > INT_MAX) n = INT_MAX;
     return UINT(int32_t(n));
-}
-
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR fileName)
-{
-    CProfileFile file;
-    if (!file.Read(fileName)) return UINT(nDefault);
-    return file.GetInt(section, key, nDefault);
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,

@@ -18,7 +18,6 @@
 
 constexpr size_t PROFILE_MAX_SIZE = 1 << 20;
 
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int nDefault, LPCSTR fileName);
 // Returns the number of characters copied, without the terminating NUL.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,
                                DWORD size, LPCSTR fileName);
@@ -42,7 +41,6 @@ public:
     // FALSE when the file exists but cannot be read (errno says why: EISDIR, EACCES,
     // EFBIG for a file over PROFILE_MAX_SIZE, ...); a missing file reads as empty.
     BOOL Read(LPCSTR fileName);
-    BOOL Exists() const { return m_bExists; }
     BOOL HasKey(LPCSTR section, LPCSTR key) const;
     // TRUE when any section holds a key.
     BOOL HasAnyKey() const;
@@ -52,5 +50,4 @@ public:
 private:
     bool Find(LPCSTR section, LPCSTR key, std::string& value) const;
     std::vector<std::string> m_lines;  // without their line ends
-    BOOL m_bExists = FALSE;
 };

@@ -38,11 +38,6 @@ void CStatic::SetIcon(HICON hIcon)
 
 // CButton
 
-void CButton::Click()
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(GetWidget())) b->click();
-}
-
 // CEdit
 
 void CEdit::SetLimitText(UINT nMax)

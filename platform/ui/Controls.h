@@ -13,11 +13,7 @@ public:
     void SetIcon(HICON hIcon);
 };
 
-class CButton : public CWnd {
-public:
-    // Clicks the button as the user would (BN_CLICKED to the parent).
-    void Click();
-};
+class CButton : public CWnd {};
 
 class CEdit : public CWnd {
 public:

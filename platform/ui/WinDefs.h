@@ -187,7 +187,6 @@ constexpr UINT SWP_NOMOVE = 0x2;
 constexpr UINT SWP_NOZORDER = 0x4;
 constexpr UINT SWP_SHOWWINDOW = 0x40;
 constexpr UINT SWP_HIDEWINDOW = 0x80;
-extern CWnd* const HWND_TOP;
 
 // Key codes (letters and digits are their upper-case characters)
 constexpr UINT VK_BACK = 0x08;

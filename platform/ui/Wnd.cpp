@@ -24,7 +24,6 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/WndBridge.h"
 
-CWnd* const HWND_TOP = nullptr;
 
 namespace platform {
 

@@ -33,7 +33,6 @@ public:
     WndBridge(CWnd* pWnd, QWidget* pWidget, std::shared_ptr<PostQueue> queue);
     ~WndBridge() override;
     void Unhook();
-    CWnd* Wnd() const { return m_pWnd; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

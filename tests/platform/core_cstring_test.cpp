@@ -22,32 +22,15 @@ TEST(CString, ExtractionClampsOutOfRange)
     EXPECT_EQ(s.Mid(-1, 2), "ca");
     EXPECT_EQ(s.Find("me"), 2);
     EXPECT_EQ(s.Find('z'), -1);
-    EXPECT_EQ(s.ReverseFind('a'), 5);
 }
 
-TEST(CString, FormatReplaceAndBuffer)
+TEST(CString, FormatAndReplace)
 {
     CString s;
     s.Format("Camera%d_%s_%03d", 3, "Gate", 7);
     EXPECT_EQ(s, "Camera3_Gate_007");
     EXPECT_EQ(s.Replace("_", "--"), 2);
     EXPECT_EQ(s, "Camera3--Gate--007");
-
-    CString b;
-    char* p = b.GetBuffer(16);
-    std::snprintf(p, 17, "abc");
-    b.ReleaseBuffer();
-    EXPECT_EQ(b.GetLength(), 3);
-    EXPECT_EQ(b, "abc");
-}
-
-TEST(CString, TokenizeSkipsEmptyTokens)
-{
-    CString s("a,,b,c,");
-    int pos = 0;
-    std::vector<std::string> parts;
-    for (CString t = s.Tokenize(",", pos); pos != -1; t = s.Tokenize(",", pos)) parts.push_back(t.str());
-    EXPECT_EQ(parts, (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(CArray, RemoveAtKeepsOrderAndIgnoresBadIndex)

@@ -34,6 +34,13 @@ protected:
         EXPECT_EQ(n, strlen(buf));
         return buf;
     }
+    // A number as the program reads it: one read of the file, then the key.
+    static int GetInt(const char* section, const char* key, int def, const std::string& file)
+    {
+        CProfileFile f;
+        if (!f.Read(file.c_str())) return def;
+        return int(f.GetInt(section, key, def));
+    }
 };
 
 TEST_F(ProfileTest, ReadsValuesByTheWindowsRules)
@@ -76,20 +83,20 @@ TEST_F(ProfileTest, ReadsValuesByTheWindowsRules)
     EXPECT_EQ(GetPrivateProfileStringA("Info", "name", "", one, 1, m_file.c_str()), 0u);
     EXPECT_EQ(one[0], '\0');
 
-    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "count", 7, m_file.c_str())), 12);
-    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "neg", 7, m_file.c_str())), -5);
-    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "word", 7, m_file.c_str())), 0);
-    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "empty", 7, m_file.c_str())), 0);
-    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "missing", 7, m_file.c_str())), 7);
-    EXPECT_EQ(int(GetPrivateProfileIntA("Info", "x", 3, m_tmp.file("none.ini").c_str())), 3);
+    EXPECT_EQ(GetInt("Info", "count", 7, m_file), 12);
+    EXPECT_EQ(GetInt("Info", "neg", 7, m_file), -5);
+    EXPECT_EQ(GetInt("Info", "word", 7, m_file), 0);
+    EXPECT_EQ(GetInt("Info", "empty", 7, m_file), 0);
+    EXPECT_EQ(GetInt("Info", "missing", 7, m_file), 7);
+    EXPECT_EQ(GetInt("Info", "x", 3, m_tmp.file("none.ini")), 3);
     EXPECT_EQ(Get("Info", "name", "gone", 256).size(), 10u);
 }
 
 TEST_F(ProfileTest, HugeNumbersSaturateInsteadOfOverflowing)
 {
     Write("[s]\nbig=99999999999999999999\nsmall=-99999999999999999999\n");
-    EXPECT_EQ(int(GetPrivateProfileIntA("s", "big", 0, m_file.c_str())), 2147483647);
-    EXPECT_EQ(int(GetPrivateProfileIntA("s", "small", 0, m_file.c_str())), -2147483647 - 1);
+    EXPECT_EQ(GetInt("s", "big", 0, m_file), 2147483647);
+    EXPECT_EQ(GetInt("s", "small", 0, m_file), -2147483647 - 1);
 }
 
 TEST_F(ProfileTest, WriteChangesOneLineAndKeepsTheRest)
