@@ -186,19 +186,6 @@ int CListBox::SetCurSel(int nSelect)
     return nSelect;
 }
 
-void CListBox::GetText(int nIndex, CString& rString) const
-{
-    QListWidget* l = List(this);
-    rString = l && nIndex >= 0 && nIndex < l->count() ? ItemText(l, nIndex) : CString();
-}
-
-int CListBox::GetTextLen(int nIndex) const
-{
-    QListWidget* l = List(this);
-    if (!l || nIndex < 0 || nIndex >= l->count()) return LB_ERR;
-    return ItemText(l, nIndex).GetLength();
-}
-
 int CListBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
 {
     QListWidget* l = List(this);

@@ -45,8 +45,6 @@ public:
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int nSelect);
-    void GetText(int nIndex, CString& rString) const;
-    int GetTextLen(int nIndex) const;
     int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const;
     int SetItemData(int nIndex, DWORD_PTR dwItemData);
     DWORD_PTR GetItemData(int nIndex) const;

@@ -87,13 +87,10 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
 
-    UINT GetTemplateID() const { return m_nIDTemplate; }
     // The default push button's id (the template's BS_DEFPUSHBUTTON; IDOK when none).
     int GetDefID() const { return m_nDefID; }
     // Dialog units to pixels with this dialog's font (and its scale on a small screen).
     void MapDialogRect(LPRECT lpRect) const;
-    // TRUE while DoModal runs.
-    BOOL IsModal() const { return m_bInModal ? TRUE : FALSE; }
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);

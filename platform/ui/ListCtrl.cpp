@@ -82,12 +82,6 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
     return TRUE;
 }
 
-int CListCtrl::GetColumnWidth(int nCol) const
-{
-    QTableWidget* t = Table(this);
-    return t && nCol >= 0 && nCol < t->columnCount() ? t->columnWidth(nCol) : 0;
-}
-
 DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
 {
     DWORD old = m_dwExStyleLv;
@@ -201,8 +195,6 @@ static std::vector<int> SelectedRows(QTableWidget* t)
     std::sort(rows.begin(), rows.end());
     return rows;
 }
-
-UINT CListCtrl::GetSelectedCount() const { return UINT(SelectedRows(Table(this)).size()); }
 
 POSITION CListCtrl::GetFirstSelectedItemPosition() const
 {

@@ -37,7 +37,6 @@ public:
     int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT,
                      int nWidth = -1, int nSubItem = -1);
     BOOL SetColumnWidth(int nCol, int cx);
-    int GetColumnWidth(int nCol) const;
     DWORD SetExtendedStyle(DWORD dwNewStyle);
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
 
@@ -51,7 +50,6 @@ public:
     BOOL DeleteAllItems();
     int GetItemCount() const;
 
-    UINT GetSelectedCount() const;
     POSITION GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(POSITION& pos) const;
     int GetNextItem(int nItem, int nFlags) const;

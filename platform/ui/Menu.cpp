@@ -89,13 +89,6 @@ UINT CMenu::GetMenuItemID(int nPos) const
     return (it.nFlags & MF_SEPARATOR) ? 0 : it.nId;
 }
 
-int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
-{
-    int i = Find(nIDItem, nFlags);
-    rString = i < 0 ? CString() : m_items[size_t(i)].strText;
-    return rString.GetLength();
-}
-
 BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos)
 {
     if (uItem == UINT(-1)) {

@@ -36,7 +36,6 @@ public:
     CMenu* GetSubMenu(int nPos) const;
     int GetMenuItemCount() const;
     UINT GetMenuItemID(int nPos) const;
-    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
     // The default item is shown bold. fByPos FALSE: uItem is a command id.
     BOOL SetDefaultItem(UINT uItem, BOOL fByPos = FALSE);
     // Position of the default item, or -1.

@@ -305,7 +305,6 @@ void CWnd::AttachWidget(QWidget* pWidget, DWORD dwStyle, DWORD dwExStyle, int nI
     m_hWnd = this;
     m_dwStyle = dwStyle;
     m_dwExStyle = dwExStyle;
-    m_nID = nID;
     m_bOwnsWidget = bOwns;
     pWidget->setProperty(kWndProperty, QVariant::fromValue(quintptr(this)));
     pWidget->setProperty(kIdProperty, nID);

@@ -150,12 +150,10 @@ public:
     // Styles: only the bits the layer knows have an effect when changed later
     // (SS_NOTIFY, WS_VISIBLE, WS_DISABLED; WS_EX_APPWINDOW is kept and ignored).
     DWORD GetStyle() const;
-    DWORD GetExStyle() const { return m_dwExStyle; }
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
 
     // Controls of a dialog or window, by id
-    int GetDlgCtrlID() const { return m_nID; }
     CWnd* GetDlgItem(int nID) const;
     void SetDlgItemText(int nID, LPCTSTR lpszString);
 
@@ -187,7 +185,6 @@ private:
     mutable std::unique_ptr<CFont> m_pFont;
     DWORD m_dwStyle = 0;
     DWORD m_dwExStyle = 0;
-    int m_nID = 0;
     bool m_bOwnsWidget = false;
     bool m_bDefault = false;
 };

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "platform/ui/Wnd.h"
+#include "platform/ui/WndBridge.h"
 #include "tests/common/WaitFor.h"
 #include "tests/ui/mainwnd_driver.h"
 #include "ui/QuelmarkApp.h"
@@ -91,7 +92,7 @@ public:
         if (!m_template.empty()) return;
         for (QObject* o : GetWidget()->children())
             if (auto* c = qobject_cast<QWidget*>(o))
-                if (CWnd* wnd = CWnd::FromWidget(c)) m_template[wnd->GetDlgCtrlID()] = c->geometry();
+                if (CWnd::FromWidget(c)) m_template[platform::WidgetId(c)] = c->geometry();
     }
     BOOL OnInitDialog() override
     {
@@ -128,7 +129,7 @@ public:
         theApp.m_pMainWnd = &dlg;
         QTimer::singleShot(0, qApp, [this, &steps] {
             steps(dlg);
-            if (dlg.IsModal() && dlg.GetSafeHwnd()) dlg.EndDialog(IDCANCEL);
+            if (dlg.GetSafeHwnd()) dlg.EndDialog(IDCANCEL);  // still in its loop
         });
         INT_PTR result = dlg.DoModal();
         theApp.m_pMainWnd = nullptr;

@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, OpensEmptyWithoutDataFiles)
     QWidget* w = dlg.GetWidget();
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->isMaximized());
-    EXPECT_EQ(dlg.GetExStyle() & WS_EX_APPWINDOW, 0u);
+    EXPECT_FALSE(dlg.ModifyStyleEx(WS_EX_APPWINDOW, 0)) << "no WS_EX_APPWINDOW to remove";
 
     QTableWidget* list = List(dlg);
     ASSERT_NE(list, nullptr);
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, OpensEmptyWithoutDataFiles)
     ASSERT_EQ(list->columnCount(), 4);
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(list->horizontalHeaderItem(c)->text().toStdString(), headers[c]);
-        EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(c), widths[c]);
+        EXPECT_EQ(List(dlg)->columnWidth(c), widths[c]);
     }
     EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_EDIT_CAMERA)->IsWindowEnabled());
     EXPECT_FALSE(dlg.GetDlgItem(IDC_BTN_DELETE_CAMERA)->IsWindowEnabled());
@@ -77,7 +77,8 @@ TEST_F(MainWindowTest, OpensEmptyWithoutDataFiles)
     CMenu* sys = dlg.GetSystemMenu(FALSE);
     ASSERT_NE(sys, nullptr);
     CString about;
-    EXPECT_GT(sys->GetMenuString(IDM_ABOUTBOX, about, MF_BYCOMMAND), 0);
+    for (const CMenu::Item& item : sys->Items())
+        if (item.nId == IDM_ABOUTBOX) about = item.strText;
     EXPECT_EQ(about, "&About Norvanta");
 }
 
@@ -135,13 +136,13 @@ TEST_F(MainWindowTest, AddressColumnToggleRestoresTheColumnWidths)
     dlg.m_lstCamera.SetColumnWidth(1, 40); // dragged by the user
     dlg.m_lstCamera.SetColumnWidth(2, 300);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_TOGGLE_ADDRESS, 1), 0);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(1), 90);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(2), 110);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 0);
+    EXPECT_EQ(List(dlg)->columnWidth(1), 90);
+    EXPECT_EQ(List(dlg)->columnWidth(2), 110);
+    EXPECT_EQ(List(dlg)->columnWidth(3), 0);
     dlg.m_lstCamera.SetColumnWidth(1, 40);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_TOGGLE_ADDRESS, 1), 0);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(1), 90);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 200);
+    EXPECT_EQ(List(dlg)->columnWidth(1), 90);
+    EXPECT_EQ(List(dlg)->columnWidth(3), 200);
 }
 
 TEST_F(MainWindowTest, CameraDialogTogglesWaitForTheDialog)
@@ -256,11 +257,17 @@ TEST_F(MainWindowTest, TrayExitEndsTheModalLoopAfterItsLogin)
     QTimer::singleShot(0, qApp, [&] {
         OnNextModal<CDlgAuth>([](CDlgAuth& auth) { Click(auth, IDCANCEL); });
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
-        keptAfterCancel = dlg.IsModal() && dlg.GetWidget()->isVisible();
-        theSetting.m_setting.nRequireAuthApp = 0;
-        dlg.PostMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
+        // Kept: the window's own loop goes on to the next event (a loop that ended
+        // destroys the window, and the timer with it).
+        if (QWidget* w = dlg.GetWidget())
+            QTimer::singleShot(0, w, [&] {
+                keptAfterCancel = dlg.GetWidget()->isVisible();
+                theSetting.m_setting.nRequireAuthApp = 0;
+                dlg.PostMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
+            });
     });
     dlg.DoModal();
+    theSetting.m_setting.nRequireAuthApp = 0;
     EXPECT_TRUE(keptAfterCancel);
     EXPECT_FALSE(dlg.GetSafeHwnd());
 }
@@ -277,11 +284,11 @@ TEST_F(MainWindowTest, AcceleratorsReachTheMainWindow)
     const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
 
     QTest::keyClick(dlg.m_lstCamera.GetWidget(), Qt::Key_U, ctrlAlt);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 0);
+    EXPECT_EQ(List(dlg)->columnWidth(3), 0);
     QTest::keyClick(Cell(dlg, 4).m_wndMonitor.GetWidget(), Qt::Key_U, ctrlAlt);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 200);
+    EXPECT_EQ(List(dlg)->columnWidth(3), 200);
     QTest::keyClick(dlg.m_lstCamera.GetWidget(), Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(dlg.m_lstCamera.GetColumnWidth(3), 200) << "Ctrl+U alone is no accelerator";
+    EXPECT_EQ(List(dlg)->columnWidth(3), 200) << "Ctrl+U alone is no accelerator";
 
     for (Qt::Key key : {Qt::Key_S, Qt::Key_P, Qt::Key_M}) QTest::keyClick(dlg.m_lstCamera.GetWidget(), key, ctrlAlt);
     EXPECT_EQ(dlg.m_bShowSearch + dlg.m_bShowPort + dlg.m_bShowExtra, 0);

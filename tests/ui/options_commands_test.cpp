@@ -17,6 +17,11 @@ using namespace options_test;
 
 namespace {
 
+// The template a dialog was made from: the id it hands its base class.
+struct TemplateOf : CDialog {
+    static UINT Get(const CDialog& d) { return d.*(&TemplateOf::m_nIDTemplate); }
+};
+
 class OptionCommands : public ProgramFolder {
 protected:
     void Command(CQuelmarkDlg& wnd, unsigned id) { wnd.OnCommand(MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -43,7 +48,7 @@ TEST_F(OptionCommands, ButtonsAndFtpKeyOpenTheirDialogsWithoutALogin)
         UINT opened = 0;
         CString caption;
         OnNextModal<CDialog>([&](CDialog& d) {
-            opened = d.GetTemplateID();
+            opened = TemplateOf::Get(d);
             d.GetWindowText(caption);
             Click(d, IDCANCEL);
         });
@@ -72,7 +77,7 @@ TEST_F(OptionCommands, ModelTableOpensOnlyAfterTheAdministratorLogin)
             Type(auth, IDC_AUTH_NAME, name);
             Type(auth, IDC_AUTH_PASSWORD, password);
             OnNextModal<CDlgModelMgr>([&](CDlgModelMgr& mgr) {
-                managerOpened = mgr.GetTemplateID() == IDD_MODEL_MGR;
+                managerOpened = TemplateOf::Get(mgr) == IDD_MODEL_MGR;
                 QTest::keyClick(mgr.GetWidget(), Qt::Key_Escape);
             }, false);
             Click(auth, IDOK);
