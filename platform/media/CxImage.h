@@ -41,12 +41,6 @@ public:
 
     bool IsValid() const { return m_width > 0; }
     void Destroy();
-    DWORD GetWidth() const { return m_width; }
-    DWORD GetHeight() const { return m_height; }
-    // Bytes per row in memory: width x 3 padded to a multiple of four.
-    DWORD GetEffWidth() const { return m_stride; }
-    // Rows from the bottom of the picture up.
-    const BYTE* GetBits() const { return m_width ? m_bits.data() : nullptr; }
 
 private:
     bool EncodeJpeg();

@@ -25,6 +25,7 @@
 #include "monitor/UrlTemplate.h"
 #include "platform/core/AppContext.h"
 #include "store/InterfaceSetting.h"
+#include "tests/common/DrawnPicture.h"
 #include "tests/common/SelfRun.h"
 #include "tests/common/Servers.h"
 #include "tests/common/TempDir.h"
@@ -54,15 +55,17 @@ size_t CountJpegs(const fs::path& folder)
     return n;
 }
 
-// Pure blue, as the outlines are drawn, in a bottom-up 24-bit picture.
-bool HasOutline(const CxImage& img)
+// Pure blue, as the outlines are drawn, in the picture as a window shows it. Drawn no
+// smaller than the largest test frame (1920 x 1080), every pixel of it shows.
+bool HasOutline(CxImage& img)
 {
-    const BYTE* bits = img.GetBits();
-    if (!bits) return false;
-    for (DWORD y = 0; y < img.GetHeight(); ++y) {
-        const BYTE* row = bits + size_t(y) * img.GetEffWidth();
-        for (DWORD x = 0; x < img.GetWidth(); ++x)
-            if (row[3 * x] == 255 && row[3 * x + 1] == 0 && row[3 * x + 2] == 0) return true;
+    bool drawn = false;
+    const QImage shown = DrawnPicture(img, 1920, 1080, &drawn);
+    if (!drawn) return false;
+    for (int y = 0; y < shown.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            if (row[x] == qRgb(0, 0, 255)) return true;
     }
     return false;
 }

@@ -6,23 +6,9 @@
 #include <QImage>
 
 #include "platform/ui/DC.h"
+#include "tests/common/DrawnPicture.h"
 
 namespace {
-
-// Renders the picture into a w x h bitmap (black first) through a memory context.
-QImage Render(CxImage& img, int w, int h, const CRect& rect, bool* drawn = nullptr)
-{
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bmp;
-    bmp.CreateCompatibleBitmap(&dc, w, h);
-    CBitmap* old = dc.SelectObject(&bmp);
-    dc.FillSolidRect(0, 0, w, h, RGB(0, 0, 0));
-    const bool ok = img.Draw(&dc, rect);
-    if (drawn) *drawn = ok;
-    dc.SelectObject(old);
-    return bmp.GetImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Pixels top-down, left to right, in blue-green-red order.
 void Make(CxImage& img, int w, int h, const std::vector<BYTE>& bgr)
@@ -41,7 +27,7 @@ TEST(CxImageDraw, StretchesToTheRectangleWithNearestPixels)
     Make(img, 2, 2, {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});
 
     // Enlarged into 6 x 2 inside a 8 x 4 bitmap: aspect not kept, the rest untouched.
-    QImage out = Render(img, 8, 4, CRect(1, 1, 7, 3));
+    QImage out = DrawnPicture(img, 8, 4, CRect(1, 1, 7, 3));
     const QRgb want[4][8] = {
         {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
         {kBlack, kRed, kRed, kRed, kGreen, kGreen, kGreen, kBlack},
@@ -56,11 +42,11 @@ TEST(CxImageDraw, StretchesToTheRectangleWithNearestPixels)
     std::vector<BYTE> px(27, 0);
     px[12] = 255, px[13] = 255, px[14] = 255; // the middle one white
     Make(nine, 3, 3, px);
-    EXPECT_EQ(Render(nine, 1, 1, CRect(0, 0, 1, 1)).pixel(0, 0), kWhite);
+    EXPECT_EQ(DrawnPicture(nine, 1, 1, CRect(0, 0, 1, 1)).pixel(0, 0), kWhite);
 
     // A rectangle far larger than the bitmap draws its visible part: the picture's
     // middle, which falls between pixels 1 and 2.
-    out = Render(img, 4, 4, CRect(-1000, -1000, 1004, 1004));
+    out = DrawnPicture(img, 4, 4, CRect(-1000, -1000, 1004, 1004));
     EXPECT_EQ(out.pixel(1, 1), kRed);
     EXPECT_EQ(out.pixel(3, 1), kGreen);
     EXPECT_EQ(out.pixel(1, 3), kBlue);
@@ -72,11 +58,11 @@ TEST(CxImageDraw, DrawsNothingWithoutPictureOrArea)
     CxImage empty, img;
     Make(img, 1, 1, {255, 0, 0});
     bool drawn = true;
-    EXPECT_EQ(Render(empty, 2, 2, CRect(0, 0, 2, 2), &drawn).pixel(0, 0), kBlack);
+    EXPECT_EQ(DrawnPicture(empty, 2, 2, CRect(0, 0, 2, 2), &drawn).pixel(0, 0), kBlack);
     EXPECT_FALSE(drawn);
-    EXPECT_EQ(Render(img, 2, 2, CRect(1, 1, 1, 2), &drawn).pixel(1, 1), kBlack);
+    EXPECT_EQ(DrawnPicture(img, 2, 2, CRect(1, 1, 1, 2), &drawn).pixel(1, 1), kBlack);
     EXPECT_FALSE(drawn);
-    EXPECT_EQ(Render(img, 2, 2, CRect(2, 2, 0, 0), &drawn).pixel(1, 1), kBlack);
+    EXPECT_EQ(DrawnPicture(img, 2, 2, CRect(2, 2, 0, 0), &drawn).pixel(1, 1), kBlack);
     EXPECT_FALSE(drawn);
     EXPECT_FALSE(img.Draw(nullptr, CRect(0, 0, 2, 2)));
 }

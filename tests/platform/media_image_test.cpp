@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 
+#include "tests/common/DrawnPicture.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -120,16 +121,28 @@ std::vector<BYTE> DecodeRgb(const std::string& path, int& w, int& h)
 
 } // namespace
 
-TEST(CxImageConvert, StoresRowsBottomUpWithFourBytePadding)
+// Each pixel of the drawn picture against the frame; with the flag the frame's first
+// row is the top, otherwise its bottom.
+void ExpectShows(CxImage& img, const Frame& f, bool flip)
+{
+    const QImage shown = DrawnPicture(img, f.w, f.h);
+    for (int y = 0; y < f.h; ++y) {
+        const int src = flip ? y : f.h - 1 - y;
+        for (int x = 0; x < f.w; ++x) {
+            const BYTE* p = &f.data[size_t(src) * f.stride + size_t(x) * 3];
+            EXPECT_EQ(shown.pixel(x, y), qRgb(p[2], p[1], p[0])) << x << "," << y;
+        }
+    }
+}
+
+TEST(CxImageConvert, KeepsEveryRowOfAnyStrideInOrder)
 {
     struct Case {
         int w, h, extra;
         bool flip;
-        DWORD stride;
     };
     const Case cases[] = {
-        {1, 3, 0, true, 4}, {2, 2, 0, true, 8}, {3, 2, 5, true, 12},
-        {4, 4, 0, false, 12}, {5, 3, 1, false, 16},
+        {1, 3, 0, true}, {2, 2, 0, true}, {3, 2, 5, true}, {4, 4, 0, false}, {5, 3, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " extra " << c.extra << " flip " << c.flip);
@@ -137,33 +150,20 @@ TEST(CxImageConvert, StoresRowsBottomUpWithFourBytePadding)
         CxImage img;
         ASSERT_TRUE(img.CreateFromArray(f.data.data(), DWORD(c.w), DWORD(c.h), 24, DWORD(f.stride), c.flip));
         ASSERT_TRUE(img.IsValid());
-        EXPECT_EQ(img.GetWidth(), DWORD(c.w));
-        EXPECT_EQ(img.GetHeight(), DWORD(c.h));
-        EXPECT_EQ(img.GetEffWidth(), c.stride);
-        const BYTE* bits = img.GetBits();
-        for (int r = 0; r < c.h; ++r) {
-            // Memory row 0 is the bottom row; with the flag the frame's first row is the top.
-            const int src = c.flip ? c.h - 1 - r : r;
-            const BYTE* row = bits + size_t(r) * c.stride;
-            EXPECT_EQ(std::vector<BYTE>(row, row + c.w * 3),
-                      std::vector<BYTE>(&f.data[size_t(src) * f.stride], &f.data[size_t(src) * f.stride] + c.w * 3));
-            for (DWORD pad = DWORD(c.w) * 3; pad < c.stride; ++pad) EXPECT_EQ(row[pad], 0) << "padding";
-        }
+        ExpectShows(img, f, c.flip);
     }
 }
 
-TEST(CxImageConvert, ReusesItsMemoryForFramesOfOneSizeAndClearsPaddingOnResize)
+TEST(CxImageConvert, AFrameOfAnotherSizeReplacesThePictureWhole)
 {
     CxImage img;
     Frame big(4, 4), small(3, 2);
     ASSERT_TRUE(img.CreateFromArray(big.data.data(), 4, 4, 24, DWORD(big.stride), true));
-    const BYTE* first = img.GetBits();
     ASSERT_TRUE(img.CreateFromArray(big.data.data(), 4, 4, 24, DWORD(big.stride), true));
-    EXPECT_EQ(img.GetBits(), first);
-    // 3 pixels a row: the padding byte now lies where the larger picture had pixel data.
+    ExpectShows(img, big, true);
+    // 3 pixels a row: where the larger picture had pixel data, nothing of it shows.
     ASSERT_TRUE(img.CreateFromArray(small.data.data(), 3, 2, 24, DWORD(small.stride), true));
-    EXPECT_EQ(img.GetBits()[9], 0);
-    EXPECT_EQ(img.GetBits()[12 + 9], 0);
+    ExpectShows(img, small, true);
 }
 
 TEST(CxImageConvert, RefusesBadArgumentsAndLeavesNoPicture)
@@ -182,7 +182,9 @@ TEST(CxImageConvert, RefusesBadArgumentsAndLeavesNoPicture)
         ASSERT_TRUE(img.CreateFromArray(f.data.data(), 4, 4, 24, 12, true));
         EXPECT_FALSE(img.CreateFromArray(c.data, c.w, c.h, c.bpp, c.stride, true));
         EXPECT_FALSE(img.IsValid());
-        EXPECT_EQ(img.GetBits(), nullptr);
+        bool drawn = true;
+        DrawnPicture(img, 4, 4, &drawn);
+        EXPECT_FALSE(drawn) << "nothing left to draw";
     }
 }
 
