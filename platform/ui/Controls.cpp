@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSlider>
 
 #include "platform/ui/DC.h"
@@ -30,6 +31,31 @@ int SortedIndex(int count, const CString& text, Getter get)
 } // namespace
 
 // CStatic
+
+namespace {
+
+bool StaticMouse(WndBridge& bridge, QMouseEvent* e, UINT message, bool* pConsumed)
+{
+    QWidget* w = bridge.Widget();
+    CWnd* wnd = CWnd::FromWidget(w);
+    if (!wnd || !(wnd->GetStyle() & SS_NOTIFY)) return false;
+    if (message == WM_LBUTTONDOWN) {
+        *pConsumed = true; // keep the release for the click
+        return true;
+    }
+    if (message == WM_LBUTTONUP) {
+        if (w->rect().contains(e->position().toPoint())) NotifyCommand(w, STN_CLICKED);
+        *pConsumed = true;
+        return true;
+    }
+    return false;
+}
+
+const WidgetHooks kStaticHooks{nullptr, StaticMouse};
+
+} // namespace
+
+void platform::HookStaticWidget(QWidget* w) { SetWidgetHooks(w, &kStaticHooks); }
 
 void CStatic::SetIcon(HICON hIcon)
 {
@@ -214,6 +240,35 @@ DWORD_PTR CListBox::GetItemData(int nIndex) const
 }
 
 // CSliderCtrl
+
+namespace {
+
+bool SliderPaint(QWidget* w)
+{
+    NMCUSTOMDRAW nm;
+    nm.hdr.hwndFrom = CWnd::FromWidget(w);
+    nm.hdr.idFrom = UINT_PTR(WidgetId(w));
+    nm.hdr.code = NM_CUSTOMDRAW;
+    nm.dwDrawStage = CDDS_PREPAINT;
+    NotifyParent(w, WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm));
+    return false;
+}
+
+bool SliderMouse(WndBridge& bridge, QMouseEvent* e, UINT message, bool* pConsumed)
+{
+    if (message != WM_LBUTTONUP) return false;
+    // Let the slider finish its drag first, then report the released capture.
+    QWidget* w = bridge.Widget();
+    if (bridge.SendPast(e)) NotifyCode(w, NM_RELEASEDCAPTURE);
+    *pConsumed = true;
+    return true;
+}
+
+const WidgetHooks kSliderHooks{SliderPaint, SliderMouse};
+
+} // namespace
+
+void platform::HookSliderWidget(QWidget* w) { SetWidgetHooks(w, &kSliderHooks); }
 
 static QSlider* Slider(const CWnd* w) { return qobject_cast<QSlider*>(w->GetWidget()); }
 

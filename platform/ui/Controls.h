@@ -7,6 +7,15 @@
 
 class CBitmap;
 
+namespace platform {
+// Give a static's (QLabel) and a slider's (QSlider) widget the control's own event
+// handling; the template builder calls them for each one it makes.
+void HookStaticWidget(QWidget* w);
+void HookSliderWidget(QWidget* w);
+} // namespace platform
+
+// With SS_NOTIFY a static tells its parent STN_CLICKED when the left button goes down
+// and comes up on it.
 class CStatic : public CWnd {
 public:
     // Shows a bitmap (SS_BITMAP) or icon (SS_ICON) scaled to the control.

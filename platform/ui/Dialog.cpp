@@ -36,10 +36,8 @@ namespace {
 std::vector<QEventLoop*> g_modalLoops;
 bool g_quit = false;
 int g_quitCode = 0;
-} // namespace
-
-// Set while AfxWinMain runs the application's own event loop. Asking Qt to quit
-// outside it would end every later event loop at once.
+// Set while the application's own event loop runs. Asking Qt to quit outside it would
+// end every later event loop at once.
 bool g_inAppLoop = false;
 
 void QuitModalLoops(int code)
@@ -48,6 +46,15 @@ void QuitModalLoops(int code)
     g_quitCode = code;
     for (QEventLoop* loop : g_modalLoops) loop->exit(-1);
     if (g_inAppLoop && QCoreApplication::instance()) QCoreApplication::exit(code);
+}
+} // namespace
+
+int RunAppLoop()
+{
+    g_inAppLoop = true;
+    int code = QApplication::exec();
+    g_inAppLoop = false;
+    return code;
 }
 
 // Connects a list view's mouse and selection to its parent's WM_NOTIFY.
@@ -151,6 +158,7 @@ static QWidget* MakeControl(const DialogItem& it, QWidget* parent, std::unique_p
     case DLG_STATIC: {
         DWORD type = style & SS_TYPEMASK;
         auto* l = new QLabel(parent);
+        HookStaticWidget(l);
         l->setTextFormat(Qt::PlainText);
         if (type == SS_BITMAP) {
             l->setScaledContents(true);
@@ -220,6 +228,7 @@ static QWidget* MakeControl(const DialogItem& it, QWidget* parent, std::unique_p
     }
     case DLG_TRACKBAR: {
         auto* s = new QSlider(Qt::Horizontal, parent);
+        HookSliderWidget(s);
         s->setRange(0, 100);
         if (style & TBS_AUTOTICKS) s->setTickPosition(QSlider::TicksBelow);
         w = s;

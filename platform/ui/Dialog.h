@@ -111,3 +111,9 @@ private:
     double m_unitY = 1.625;
     void* m_pLoop = nullptr;
 };
+
+namespace platform {
+// Runs the application's own event loop (AfxWinMain); PostQuitMessage ends it together
+// with every modal loop.
+int RunAppLoop();
+} // namespace platform

@@ -133,8 +133,6 @@ private:
 
 namespace platform {
 
-extern bool g_inAppLoop;
-
 void InstallKeyFilter()
 {
     static KeyFilter* filter = nullptr;
@@ -191,11 +189,7 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* theApp = AfxGetApp();
     if (!theApp) return 1;
     if (HICON icon = LoadIconResource(128)) QApplication::setWindowIcon(platform::IconOf(icon));
-    if (theApp->InitInstance()) {
-        platform::g_inAppLoop = true;
-        QApplication::exec();
-        platform::g_inAppLoop = false;
-    }
+    if (theApp->InitInstance()) platform::RunAppLoop();
     int code = theApp->ExitInstance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return code;

@@ -26,7 +26,6 @@ public:
     // TRUE consumes it.
     virtual BOOL ProcessMessageFilter(int code, MSG* lpMsg);
 
-
     CWnd* m_pMainWnd = nullptr;
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/ui/QtInterop.h"
 #include "platform/ui/Wnd.h"
 
+class QMouseEvent;
 class QWidget;
 
 namespace platform {
@@ -33,6 +34,10 @@ public:
     WndBridge(CWnd* pWnd, QWidget* pWidget, std::shared_ptr<PostQueue> queue);
     ~WndBridge() override;
     void Unhook();
+    QWidget* Widget() const { return m_pWidget; }
+    // Hands the event to the widget itself, past this filter (a control that finishes
+    // its own handling before it tells its parent). FALSE when the widget is gone.
+    bool SendPast(QEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +55,19 @@ private:
 inline constexpr const char* kWndProperty = "nvWnd";
 inline constexpr const char* kIdProperty = "nvId";
 inline constexpr const char* kGroupProperty = "nvGroup";
+inline constexpr const char* kHooksProperty = "nvHooks";
+
+// What a kind of control adds to its widget's events. The control's own file installs
+// them on each widget of its kind; the bridge runs them knowing no kind.
+struct WidgetHooks {
+    // Runs instead of WM_PAINT; the answer is the event filter's (true: Qt never sees it).
+    bool (*paint)(QWidget* w) = nullptr;
+    // Runs after a mouse message was handled, the window still there. True when the hook
+    // took the event, *pConsumed then telling whether Qt is kept from it.
+    bool (*mouse)(WndBridge& bridge, QMouseEvent* e, UINT message, bool* pConsumed) = nullptr;
+};
+// hooks must live as long as the widget: a constant of the control's file.
+void SetWidgetHooks(QWidget* w, const WidgetHooks* hooks);
 
 // Tells a control's notification: first the control itself (reflection), then its parent.
 LRESULT NotifyParent(QWidget* pControl, UINT message, WPARAM wParam, LPARAM lParam);
