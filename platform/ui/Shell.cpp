@@ -11,17 +11,8 @@
 
 namespace platform {
 
-namespace {
-UrlOpener g_opener;
-FolderPicker g_picker;
-} // namespace
-
-void SetUrlOpener(UrlOpener fn) { g_opener = std::move(fn); }
-void SetFolderPicker(FolderPicker fn) { g_picker = std::move(fn); }
-
 int OpenUrl(const char* pszUrl)
 {
-    if (g_opener) return g_opener(pszUrl);
     QUrl url = QUrl::fromUserInput(ToQ(pszUrl));
     if (url.isValid() && QDesktopServices::openUrl(url)) return 42;
     // Without a desktop session the services fail; xdg-open still may find a handler.
@@ -32,7 +23,6 @@ int OpenUrl(const char* pszUrl)
 
 BOOL BrowseForFolder(CWnd* pOwner, const char* pszTitle, CString& rPath)
 {
-    if (g_picker) return g_picker(pszTitle, rPath);
     QWidget* parent = pOwner && pOwner->GetWidget() ? pOwner->GetWidget()->window() : nullptr;
     QString dir = QFileDialog::getExistingDirectory(parent, ToQ(pszTitle), QString(),
                                                     QFileDialog::ShowDirsOnly);

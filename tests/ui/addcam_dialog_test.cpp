@@ -9,17 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include "common/TempDir.h"
 #include "platform/core/AppContext.h"
-#include "platform/ui/Shell.h"
 #include "res/dlg_129_addcam.h"
 #include "store/InterfaceSetting.h"
 #include "tests/ui/options_driver.h"
@@ -71,7 +73,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetFolderPicker(nullptr);
         theSetting.m_arrCamera.RemoveAll();
         theSetting.m_arrModel.RemoveAll();
     }
@@ -474,31 +475,43 @@ TEST_F(AddCamTest, EmptyModelTableStopsSaveAndTest)
 
 TEST_F(AddCamTest, BrowsedFolderOfMoreThan250CharactersIsRefused)
 {
-    std::string picked;
-    bool cancel = false;
+    // A real folder of the given length, and the folder dialog answered as the user
+    // would: the folder chosen, or (empty) cancelled.
+    auto folderOf = [this](size_t length, char fill) {
+        const std::string base = m_dir.dir();
+        const std::string path = base + std::string(length - base.size(), fill);
+        fs::create_directory(path);
+        return path;
+    };
     std::string title;
-    platform::SetFolderPicker([&](const char* t, CString& path) -> BOOL {
-        title = t;
-        if (cancel) return FALSE;
-        path = picked.c_str();
-        return TRUE;
-    });
+    auto answer = [&title](const std::string& chosen) {
+        QTimer::singleShot(0, qApp, [&title, chosen] {
+            auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(fd, nullptr);
+            title = fd->windowTitle().toStdString();
+            if (chosen.empty()) return fd->reject();
+            fd->selectFile(QString::fromStdString(chosen));
+            static_cast<QDialog*>(fd)->accept(); // the dialog checks the folder
+        });
+    };
     CDlgAddCam dlg;
     Open(dlg);
     QLineEdit* folder = Control<QLineEdit>(dlg, kFolder);
 
-    picked = "/" + std::string(249, 'a');
+    const std::string picked = folderOf(250, 'a');
+    answer(picked);
     Click(dlg, kBrowse);
     EXPECT_EQ(title, "Please select folder to save images.");
     EXPECT_EQ(folder->text().toStdString(), picked);
     EXPECT_TRUE(m_warnings.Texts().empty());
 
-    cancel = true;
+    title.clear();
+    answer("");
     Click(dlg, kBrowse);
+    EXPECT_EQ(title, "Please select folder to save images.");
     EXPECT_EQ(folder->text().toStdString(), picked);
 
-    cancel = false;
-    picked = "/" + std::string(250, 'b');
+    answer(folderOf(251, 'b'));
     Click(dlg, kBrowse);
     EXPECT_EQ(folder->text().toStdString(), "");
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"The string length of image location can't exceed 250 up."});

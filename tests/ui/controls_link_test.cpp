@@ -9,8 +9,9 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resource.h"
-#include "platform/ui/Shell.h"
+#include "tests/common/TempDir.h"
 #include "ui/AboutDlg.h"
+#include "ui/UrlCatcher.h"
 #include "ui/Warning.h"
 #include "ui/WarningRecorder.h"
 #include "ui/controls/HyperLink.h"
@@ -50,19 +51,6 @@ protected:
         DDX_Control(pDX, kVersion, m_version);
         DDX_Control(pDX, kSlider, m_slider);
     }
-};
-
-struct Opener {
-    std::vector<std::string> urls;
-    int code;
-    explicit Opener(int result) : code(result)
-    {
-        platform::SetUrlOpener([this](const char* u) {
-            urls.push_back(u);
-            return code;
-        });
-    }
-    ~Opener() { platform::SetUrlOpener(nullptr); }
 };
 
 CRect PlaceOf(CWnd& dlg, CWnd& ctl)
@@ -128,26 +116,31 @@ TEST(HyperLink, ClickOpensTheAddressOrReportsTheFailure)
     ASSERT_TRUE(dlg.Create(kTemplate));
     QWidget* site = dlg.m_site.GetWidget();
     {
-        Opener ok(42);
+        UrlCatcher ok;
         QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(2, 2));
-        EXPECT_EQ(ok.urls, std::vector<std::string>{"example.test"});
+        EXPECT_EQ(ok.urls, std::vector<std::string>{"http://example.test"});
         EXPECT_TRUE(warnings.Entries().empty());
     }
     {
-        Opener fails(31);
+        // The desktop refuses, and no xdg-open is found to try next.
+        UrlCatcher fails(false);
+        const QByteArray path = qgetenv("PATH");
+        TempDir empty;
+        qputenv("PATH", empty.dir().c_str());
         QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(2, 2));
         ASSERT_EQ(warnings.Entries().size(), 1u);
-        EXPECT_EQ(warnings.Entries()[0].text, CHyperLink::OpenErrorText(31).str());
+        EXPECT_EQ(warnings.Entries()[0].text, CHyperLink::OpenErrorText(2).str());
         EXPECT_EQ(warnings.Entries()[0].type, 1);
         QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(2, 2));
-        EXPECT_EQ(fails.urls.size(), 2u) << "the link stays usable";
+        qputenv("PATH", path);
+        EXPECT_EQ(warnings.Entries().size(), 2u) << "the link stays usable";
     }
 }
 
 TEST(HyperLink, WithOpeningOffAClickShowsOnlyTheAboutBox)
 {
     WarningRecorder warnings;
-    Opener opener(42);
+    UrlCatcher opener;
     LinksDlg dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
     dlg.m_version.EnableUrlOpening(FALSE);

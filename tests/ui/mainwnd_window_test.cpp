@@ -10,8 +10,8 @@
 #include "res/resource.h"
 #include "tests/common/Servers.h"
 #include "tests/ui/mainwnd_driver.h"
-#include "platform/ui/Shell.h"
 #include "ui/AboutDlg.h"
+#include "ui/UrlCatcher.h"
 #include "ui/DlgAuth.h"
 #include "ui/QuelmarkApp.h"
 
@@ -307,17 +307,12 @@ TEST_F(MainWindowTest, AcceleratorsReachTheMainWindow)
 
 TEST_F(MainWindowTest, LogoOpensTheSiteAndTheSystemMenuTheAboutBox)
 {
-    std::vector<std::string> opened;
-    platform::SetUrlOpener([&opened](const char* url) {
-        opened.push_back(url);
-        return 42;
-    });
+    UrlCatcher opener;
     CQuelmarkDlg dlg;
     Open(dlg);
     QTest::mouseClick(dlg.GetDlgItem(IDC_PIC_LOGO)->GetWidget(), Qt::LeftButton);
     QTest::mouseClick(dlg.m_linkSite.GetWidget(), Qt::LeftButton);
-    platform::SetUrlOpener(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string>{kSiteUrl, kSiteUrl}));
+    EXPECT_EQ(opener.urls, (std::vector<std::string>{kSiteUrl, kSiteUrl}));
 
     bool aboutShown = false;
     OnNextModal<CAboutDlg>([&aboutShown](CAboutDlg& about) {
