@@ -20,6 +20,10 @@ How names are matched:
     in a derived class (an override) is a use: the layer calls it through its virtual
     dispatch, just as CWnd::WindowProc calling OnSize uses OnSize.
   - Constructors, destructors and operators are not listed: the compiler calls them.
+    Neither are the layer's own methods marked override (Qt calls its event handlers;
+    an override of the layer's virtual adds no name of its own), nor data members.
+  - A name written only inside a string does not count: the layer has no Qt slot that
+    is called by its name, and one added later shows up here until the layer uses it.
   - Calls through an object (`x.Name`, `p->Name`) are matched by name alone: a call of
     one class's Name keeps every platform class's Name.
 
@@ -198,8 +202,10 @@ def parse_file(path, toks, header):
         if header and declare:
             info.decls.append(Decl(toks[idx].text, kind, path, toks[idx].line, cls))
 
-    # scope stack entries: ("ns"|"class", name)
+    # scope stack entries: ("ns"|"class", name); for each open class body, the statement
+    # it belongs to when that goes on after the body ("typedef struct {...} NAME;").
     stack = [("ns", "")]
+    pending = []
     stmt = []
     p = 0
     while p < len(code):
@@ -243,7 +249,6 @@ def parse_file(path, toks, header):
                 continue
             has_paren = "(" in words
             if "enum" in words and not has_paren:
-                e = words.index("enum")
                 j = stmt.index(next(k for k in stmt if toks[k].text == "enum"))
                 names = [k for k in stmt[j + 1:] if toks[k].kind == "id" and toks[k].text not in ("class", "struct")]
                 if names:
@@ -338,9 +343,6 @@ def parse_file(path, toks, header):
     return info
 
 
-pending = []
-
-
 def strip_template_head(toks, stmt):
     s = [k for k in stmt if k >= 0] if stmt and stmt[-1] != -1 else stmt
     while s and s[0] >= 0 and toks[s[0]].text == "template":
@@ -413,8 +415,6 @@ def finish_statement(toks, stmt, cls, record, info):
                     last = real[q] if t != "," else real[q - 1]
                     if toks[last].kind == "id":
                         names.append(last)
-            if stmt and stmt[-1] == -1 or -1 in stmt:
-                names = [k for k in names]
             for k in names or ids[-1:]:
                 record(k, "typedef", cls)
         return
@@ -487,7 +487,6 @@ def main():
     for path in program_files():
         rel = os.path.relpath(path, ROOT)
         header = rel.startswith(LAYER + os.sep) and path.endswith((".h", ".hpp"))
-        pending.clear()
         infos.append(parse_file(rel, read_tokens(path), header))
 
     bases = {}
