@@ -16,6 +16,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   python3-pyftpdlib ffmpeg iproute2 util-linux xvfb xauth x11-utils imagemagick
+  # the check that the platform layer declares no unused name
+  python3
   # desktop tests: a real window manager and a tray host
   openbox trayer xdotool wmctrl
   # the dialog face, with the original dialog font's metrics
