@@ -83,7 +83,7 @@ void DestTerm(j_compress_ptr cinfo)
 
 } // namespace
 
-CxImage::CxImage(DWORD imagetype) : m_type(imagetype) {}
+CxImage::CxImage(DWORD) {}
 
 CxImage::~CxImage() = default;
 

@@ -45,7 +45,6 @@ public:
 private:
     bool EncodeJpeg();
 
-    DWORD m_type;
     DWORD m_width = 0;
     DWORD m_height = 0;
     DWORD m_stride = 0;

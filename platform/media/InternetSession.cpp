@@ -3,8 +3,8 @@
 
 #include <string>
 
-CInternetSession::CInternetSession(LPCTSTR, uintptr_t dwContext, DWORD, LPCTSTR, LPCTSTR, DWORD)
-    : m_context(dwContext), m_abort(std::make_shared<platform::FtpAbort>())
+CInternetSession::CInternetSession(LPCTSTR, uintptr_t, DWORD, LPCTSTR, LPCTSTR, DWORD)
+    : m_abort(std::make_shared<platform::FtpAbort>())
 {
 }
 

@@ -50,9 +50,7 @@ public:
     // is in the middle of a transfer.
     void Abort();
 
-
 private:
-    uintptr_t m_context;
     long m_connectTimeoutMs = 3000;
     bool m_open = true;
     std::shared_ptr<platform::FtpAbort> m_abort;

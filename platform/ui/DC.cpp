@@ -143,7 +143,6 @@ BOOL CPen::DeleteObject()
 BOOL CBrush::CreateSolidBrush(COLORREF crColor)
 {
     m_color = crColor;
-    m_hollow = false;
     m_valid = true;
     return TRUE;
 }
@@ -161,10 +160,6 @@ CDC::CDC()
 {
     m_defaultPen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     m_defaultBrush.CreateSolidBrush(RGB(255, 255, 255));
-    m_nullBrush.m_hollow = true;
-    m_nullBrush.m_valid = true;
-    m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
-    m_blackPen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     m_pBitmap = &m_defaultBitmap;
     m_pPen = &m_defaultPen;
     m_pBrush = &m_defaultBrush;
@@ -211,7 +206,7 @@ void CDC::ApplyState()
         pen.setCosmetic(p->m_width <= 1);
         m_pPainter->setPen(pen);
     }
-    if (!m_pBrush || m_pBrush->m_hollow) m_pPainter->setBrush(Qt::NoBrush);
+    if (!m_pBrush) m_pPainter->setBrush(Qt::NoBrush);
     else m_pPainter->setBrush(ToColor(m_pBrush->m_color));
     m_pPainter->setFont(CurrentFont());
     m_pPainter->setBackground(ToColor(m_bkColor));
@@ -366,7 +361,7 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     const QImage* src = SourceImage(pSrcDC, pSrcDC->m_pBitmap);
     if (!src) return FALSE;
     m_pPainter->save();
-    m_pPainter->setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+    m_pPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_pPainter->drawImage(QRect(x, y, nWidth, nHeight), *src, QRect(xSrc, ySrc, nSrcWidth, nSrcHeight));
     m_pPainter->restore();
     return TRUE;

@@ -118,15 +118,12 @@ public:
     BOOL CreateSolidBrush(COLORREF crColor);
     BOOL DeleteObject() override;
     COLORREF m_color = 0;
-    bool m_hollow = false;
     bool m_valid = false;
 };
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr int BLACKONWHITE = 1;
-constexpr int HALFTONE = 4;
 
 constexpr UINT DT_CENTER = 0x1;
 constexpr UINT DT_RIGHT = 0x2;
@@ -194,14 +191,10 @@ protected:
     CFont* m_pFont = nullptr;
     CPen* m_pPen = nullptr;
     CBrush* m_pBrush = nullptr;
-    CBrush m_nullBrush;
-    CBrush m_whiteBrush;
-    CPen m_blackPen;
     QFont m_baseFont;
     COLORREF m_textColor = 0;
     COLORREF m_bkColor = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
-    int m_stretchMode = BLACKONWHITE;
     CPoint m_pos;
     bool m_isMemory = false;
 };

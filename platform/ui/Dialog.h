@@ -63,7 +63,6 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // the index of the checked button, -1 for none.
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
-// Reading: text longer than nChars shows "Enter no more than %d characters." and fails.
 
 class CDialog : public CWnd {
 public:
