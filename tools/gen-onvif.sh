@@ -52,5 +52,13 @@ soapcpp2 -C -x -L -f100 -Iimport:$GSOAP_SHARE/import:$GSOAP_SHARE onvif.h
 rm -rf "$OUT"
 mkdir -p "$OUT"
 cp soapStub.h soapH.h soapC_*.cpp soapClient.cpp "$OUT/"
+# The build lists the generated files explicitly; their number follows -f above.
+{
+  echo "# Written by tools/gen-onvif.sh with the bindings: the files it generated."
+  echo "set(ONVIF_GENERATED_SRC"
+  (cd "$OUT" && ls soapC_*.cpp soapClient.cpp soapH.h soapStub.h | LC_ALL=C sort) |
+    sed 's|^|  ${CMAKE_CURRENT_LIST_DIR}/|'
+  echo ")"
+} > "$OUT/sources.cmake"
 echo "generated into $OUT:"
 ls "$OUT"

@@ -1,0 +1,29 @@
+# Written by tools/gen-onvif.sh with the bindings: the files it generated.
+set(ONVIF_GENERATED_SRC
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_001.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_002.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_003.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_004.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_005.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_006.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_007.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_008.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_009.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_010.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_011.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_012.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_013.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_014.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_015.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_016.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_017.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_018.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_019.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_020.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_021.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_022.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapC_023.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapClient.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/soapH.h
+  ${CMAKE_CURRENT_LIST_DIR}/soapStub.h
+)
