@@ -23,11 +23,16 @@
 #include <QTableWidget>
 
 #include "platform/core/AppContext.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/SliderCtrl.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/WndBridge.h"
 
 namespace platform {

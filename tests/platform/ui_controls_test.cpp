@@ -11,13 +11,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/QtInterop.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/SliderCtrl.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "platform/core/AppContext.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/QtInterop.h"

@@ -2,8 +2,8 @@
 // drawn in link colour with a hand cursor and the address as its tooltip.
 #pragma once
 
-#include "platform/ui/Controls.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Static.h"
 
 constexpr UINT_PTR IDT_LINK_HOVER = 100;
 

@@ -2,7 +2,7 @@
 // reported yet, with whether the left button is held on it.
 #pragma once
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/SliderCtrl.h"
 
 typedef void (*PosCallback)(CWnd* pWnd, UINT_PTR nValue, int nPos, BOOL bLButtonDown);
 

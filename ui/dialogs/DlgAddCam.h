@@ -4,7 +4,7 @@
 
 #include "monitor/CamMonitor.h"
 #include "platform/core/CString.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 #include "store/Records.h"
 #include "ui/controls/SliderCtrlEx.h"

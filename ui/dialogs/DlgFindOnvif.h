@@ -3,8 +3,9 @@
 #pragma once
 
 #include "platform/core/CString.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 
 class CBaseRetInfo;

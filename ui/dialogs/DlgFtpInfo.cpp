@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "platform/core/DiagLog.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/Edit.h"
 #include "res/dlg_154_ftpinfo.h"
 #include "store/InterfaceSetting.h"
 #include "ui/QuelmarkApp.h"

@@ -1,7 +1,7 @@
 #include "ui/dialogs/DlgRegModel.h"
 
 #include "platform/core/Charset.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/Edit.h"
 #include "res/dlg_158_regmodel.h"
 #include "store/InterfaceSetting.h"
 #include "ui/Warning.h"

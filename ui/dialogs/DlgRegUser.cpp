@@ -1,6 +1,6 @@
 #include "ui/dialogs/DlgRegUser.h"
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/Edit.h"
 #include "res/dlg_136_reguser.h"
 #include "store/AdminDigest.h"
 #include "store/InterfaceSetting.h"

@@ -1,0 +1,9 @@
+// CEdit: an edit field over QLineEdit.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+class CEdit : public CWnd {
+public:
+    void SetLimitText(UINT nMax);
+};
