@@ -16,6 +16,10 @@
 // stop() ends a server early, freeze() and thaw() stop and continue it (both kinds);
 // testservers::UnusedLocalPort() gives a closed port.
 //
+//   SilentPort silent;              ASSERT_TRUE(silent.ok()) << silent.error();
+//   silent.port()                   a port on 127.0.0.1 whose connects neither succeed
+//                                   nor fail: a camera that cannot be reached
+//
 // RTSP paths: moving720, moving1080 (a bouncing ball), still720, still1080
 // (colour bars), secure720, secure1080 (the ball, only with the credentials),
 // faint720 (a dark grey ball), cam1 ... cam9 (the ball at 640x360).
@@ -82,6 +86,25 @@ inline bool CanConnect(int port)
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
+}
+
+// A TCP connect to port of 127.0.0.1 that has neither succeeded nor failed after
+// waitMs: the SYN went unanswered.
+inline bool ConnectHangs(int port, int waitMs)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool pending = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EINPROGRESS;
+    if (pending) {
+        pollfd p{fd, POLLOUT, 0};
+        pending = ::poll(&p, 1, waitMs) == 0;
+    }
+    ::close(fd);
+    return pending;
 }
 
 // A server script run by /usr/bin/python3 in a process group of its own. It
@@ -272,4 +295,69 @@ public:
 private:
     TempDir m_root; // made before the server starts, removed after it stops
     testservers::ServerProcess m_proc;
+};
+
+// A port on 127.0.0.1 where a connect waits and never completes, as with a camera
+// whose packets are lost on the way. It listens with no room in its accept queue
+// and one connection of its own fills that queue, never accepted: the kernel then
+// drops every further SYN, so a client neither connects nor is refused until its
+// own timeout.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listen < 0 || m_filler < 0) {
+            Fail("socket");
+            return;
+        }
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            Fail("bind");
+            return;
+        }
+        if (::listen(m_listen, 0) != 0) {
+            Fail("listen");
+            return;
+        }
+        if (::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            Fail("connect");
+            return;
+        }
+        const int port = ntohs(a.sin_port);
+        // A connect must stay in progress: neither accepted nor refused.
+        if (!testservers::ConnectHangs(port, 1000)) {
+            Fail("a connect to the full queue was answered", false);
+            return;
+        }
+        m_port = port;
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    ~SilentPort()
+    {
+        if (m_filler >= 0) ::close(m_filler);
+        if (m_listen >= 0) ::close(m_listen);
+    }
+
+    bool ok() const { return m_port > 0; }
+    const std::string& error() const { return m_error; }
+    int port() const { return m_port; }
+    std::string host() const { return "127.0.0.1"; }
+
+private:
+    void Fail(const std::string& what, bool withErrno = true)
+    {
+        m_error = "silent port: " + what + (withErrno ? std::string(": ") + strerror(errno) : std::string());
+    }
+
+    int m_listen = -1;
+    int m_filler = -1;
+    int m_port = 0;
+    std::string m_error;
 };

@@ -144,15 +144,7 @@ struct Camera {
 
 class WorkerTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Inside the private namespace (see AnUnreachableCameraDoesNotHoldUpTheOthers):
-        // the loopback up, and 192.0.2.0/24 routed into it, where nothing answers and
-        // the packets are dropped.
-        if (std::getenv("NORVANTA_IN_PRIVATE_NET"))
-            s_netReady = std::system("ip link set lo up && ip route add 192.0.2.0/24 dev lo") == 0;
-        s_rtsp = new RtspTestServer();
-    }
+    static void SetUpTestSuite() { s_rtsp = new RtspTestServer(); }
     static void TearDownTestSuite()
     {
         delete s_rtsp;
@@ -198,10 +190,8 @@ protected:
     fs::path m_images = m_app.path() / "images";
     std::vector<std::unique_ptr<Camera>> m_cameras;
     static RtspTestServer* s_rtsp;
-    static bool s_netReady;
 };
 RtspTestServer* WorkerTest::s_rtsp = nullptr;
-bool WorkerTest::s_netReady = false;
 
 TEST_F(WorkerTest, TheSnapshotIsTheFrameWithoutItsOutlines)
 {
@@ -340,23 +330,15 @@ TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
     EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) > sent; }));
 }
 
-// Inside a network namespace of its own, where packets to 192.0.2.2 are dropped: a
-// camera there waits in its open while a camera on the loopback streams.
+// A camera on a port where the connect is never answered waits in its open while
+// a camera on the test server streams.
 TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
 {
-    if (!std::getenv("NORVANTA_IN_PRIVATE_NET")) {
-        if (std::system("unshare --net true >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "cannot create a private network namespace (unshare --net refused)";
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string cmd = "NORVANTA_IN_PRIVATE_NET=1 unshare --net " + self +
-                          " --gtest_filter=WorkerTest.AnUnreachableCameraDoesNotHoldUpTheOthers >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << "run alone: NORVANTA_IN_PRIVATE_NET=1 unshare --net " << self;
-        return;
-    }
-    ASSERT_TRUE(s_netReady) << "ip could not set up the private loopback";
-    Camera& lost = Add("Lost", "moving720", false, [](CAMERAINFO& i) {
-        StoreFieldText(i.szHost, "192.0.2.2");
-        i.nPort = 554;
+    SilentPort silent;
+    ASSERT_TRUE(silent.ok()) << silent.error();
+    Camera& lost = Add("Lost", "moving720", false, [&](CAMERAINFO& i) {
+        StoreFieldText(i.szHost, silent.host().c_str());
+        i.nPort = silent.port();
     });
     lost.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -364,6 +346,7 @@ TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
     near.Start();
     EXPECT_TRUE(WaitUntil([&] { return near.Streaming(); }, 15000));
     EXPECT_FALSE(lost.Streaming());
+    EXPECT_NE(lost.state->m_nStatus, CAMERASTATUS_OPEN_FAILED) << "the open is still waiting";
 }
 
 // A port on 127.0.0.1 that is bound but not listening: a connect is refused at once.
