@@ -58,14 +58,22 @@ inline std::filesystem::path FixtureDir()
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
 }
 
+// 127.0.0.1:port (port 0: any free one, for bind).
+inline sockaddr_in LoopbackAddress(int port = 0)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
 inline int UnusedLocalPort()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = LoopbackAddress();
     socklen_t len = sizeof a;
     int port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
@@ -79,10 +87,7 @@ inline bool CanConnect(int port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = LoopbackAddress(port);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
@@ -94,10 +99,7 @@ inline bool ConnectHangs(int port, int waitMs)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = LoopbackAddress(port);
     bool pending = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EINPROGRESS;
     if (pending) {
         pollfd p{fd, POLLOUT, 0};
@@ -312,9 +314,7 @@ public:
             Fail("socket");
             return;
         }
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in a = testservers::LoopbackAddress();
         socklen_t len = sizeof a;
         if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
             ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
