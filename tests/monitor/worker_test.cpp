@@ -375,6 +375,8 @@ private:
 };
 
 constexpr char kLogChild[] = "NORVANTA_WORKER_LOG_CHILD";
+constexpr char kLogUser[] = "logviewer";
+constexpr char kLogPassword[] = "Pw-7f3kq";
 
 // What the child does: a camera and an uploader that reach nothing, and an uploader
 // whose server is frozen, so that uploads are dropped.
@@ -395,21 +397,27 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
     {
         CAMERAMODEL model{};
         StoreFieldText(model.szModel, "Closed");
-        StoreFieldText(model.szUrl, "rtsp://{%ip}:{%port}/live");
+        // With the login in the address, as many cameras want it: the log must not show it.
+        StoreFieldText(model.szUrl, "rtsp://{%name}:{%password}@{%ip}:{%port}/live");
         theSetting.AddModel(model);
         CAMERAINFO info = TestRecord("Closed", app.file("images"));
         info.nPort = rtsp.port();
         StoreFieldText(info.szModel, "Closed");
+        StoreFieldText(info.szLoginId, kLogUser);
+        StoreFieldText(info.szPassword, kLogPassword);
         Camera cam(info, false);
         cam.Start();
-        ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
+        ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; }));
     }
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 
     FTPINFO ftp = LocalFtp(ftpPort.port());
     {
         CFtpUploader closed("ClosedFtp");
-        closed.Connect(ftp);
+        FTPINFO login = ftp;
+        login.strUser = kLogUser;
+        login.strPassword = kLogPassword;
+        closed.Connect(login);
         closed.UploadFile("/nonexistent.jpg", "n.jpg");
         // One thread takes the jobs in turn: once the upload is taken, the connect is done.
         ASSERT_TRUE(WaitUntil([&] { return closed.GetWaitingJobs() == 0; }));
@@ -460,6 +468,8 @@ TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)
     EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: n\.jpg not uploaded: no connection to the FTP server)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")) << run.err;
+    for (const char* secret : {kLogUser, kLogPassword})
+        EXPECT_EQ(run.err.find(secret), std::string::npos) << secret << " in the log:\n" << run.err;
 }
 
 // Unasked, only the dropped uploads are said.

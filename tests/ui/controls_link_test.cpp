@@ -124,15 +124,18 @@ TEST(HyperLink, ClickOpensTheAddressOrReportsTheFailure)
     {
         // The desktop refuses, and no xdg-open is found to try next.
         UrlCatcher fails(false);
-        const QByteArray path = qgetenv("PATH");
         TempDir empty;
-        qputenv("PATH", empty.dir().c_str());
+        // PATH comes back however the block is left, so later tests find their tools.
+        struct PathSwap {
+            QByteArray saved = qgetenv("PATH");
+            explicit PathSwap(const std::string& path) { qputenv("PATH", path.c_str()); }
+            ~PathSwap() { qputenv("PATH", saved); }
+        } emptyPath(empty.dir());
         QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(2, 2));
         ASSERT_EQ(warnings.Entries().size(), 1u);
         EXPECT_EQ(warnings.Entries()[0].text, CHyperLink::OpenErrorText(2).str());
         EXPECT_EQ(warnings.Entries()[0].type, 1);
         QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(2, 2));
-        qputenv("PATH", path);
         EXPECT_EQ(warnings.Entries().size(), 2u) << "the link stays usable";
     }
 }
