@@ -240,8 +240,10 @@ def parse_file(path, toks, header):
             p += 1
             continue
         if t == "{":
+            # A template head says nothing about what the body declares, and its
+            # default arguments ("= const T&") must not make a class look like a value.
+            stmt = strip_template_head(toks, stmt)
             words = [toks[k].text for k in stmt if k >= 0]
-            # template heads do not matter here
             if words[:1] == ["namespace"] or (words[:1] == ["extern"] and len(words) <= 2):
                 stack.append(("ns", ""))
                 stmt = []
@@ -302,7 +304,7 @@ def parse_file(path, toks, header):
                 stmt = []
                 p += 1
                 continue
-            if has_paren and "=" not in words[:words.index("(")]:
+            if has_paren and "=" not in words_before_parameters(words):
                 # A function body, possibly after a constructor's initializer list.
                 close_paren = None
                 depth = 0
@@ -341,6 +343,14 @@ def parse_file(path, toks, header):
             stmt.append(i)
         p += 1
     return info
+
+
+def words_before_parameters(words):
+    """The words of a declaration before its parameter list; an operator's own
+    symbols ("operator==") belong to its name, not to an initializer."""
+    if "operator" in words:
+        return words[:words.index("operator")]
+    return words[:words.index("(")]
 
 
 def strip_template_head(toks, stmt):
@@ -425,7 +435,7 @@ def finish_statement(toks, stmt, cls, record, info):
     if -1 in stmt and any(w in ("class", "struct", "union", "enum") for w in words[:2]):
         # struct {...} name; declares a variable or member: not listed
         return
-    if "(" in words and ("=" not in words or words.index("(") < words.index("=")):
+    if "(" in words and "=" not in words_before_parameters(words):
         idx = declarator_name(toks, stmt)
         if idx is None:
             return

@@ -12,12 +12,6 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 } // namespace
 
-int CString::Compare(const char* psz) const
-{
-    int r = std::strcmp(m_str.c_str(), psz ? psz : "");
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
 int CString::CompareNoCase(const char* psz) const
 {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(m_str.c_str());

@@ -28,7 +28,6 @@ public:
     const std::string& str() const { return m_str; }
     std::string& str() { return m_str; }
     char GetAt(int i) const { return m_str.at(size_t(i)); }
-    void SetAt(int i, char ch) { m_str.at(size_t(i)) = ch; }
     char operator[](int i) const { return m_str.at(size_t(i)); }
 
     // Assignment and concatenation
@@ -49,7 +48,6 @@ public:
     friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
     friend bool operator!=(const CString& a, const char* b) { return !(a == b); }
     friend bool operator<(const CString& a, const CString& b) { return a.m_str < b.m_str; }
-    int Compare(const char* psz) const;
     // Case is ignored for the letters A to Z only; every other byte must be equal.
     int CompareNoCase(const char* psz) const;
 

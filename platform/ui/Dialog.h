@@ -86,8 +86,6 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
 
-    // The default push button's id (the template's BS_DEFPUSHBUTTON; IDOK when none).
-    int GetDefID() const { return m_nDefID; }
     // Dialog units to pixels with this dialog's font (and its scale on a small screen).
     void MapDialogRect(LPRECT lpRect) const;
 
@@ -99,10 +97,12 @@ protected:
 
 private:
     friend class CWnd;
+    // Enter presses the default push button.
+    friend bool DialogKey(CDialog* dlg, UINT vk, QWidget* focus);
     BOOL CreateFromTemplate(CWnd* pParent, bool bModal);
 
     std::vector<std::unique_ptr<CWnd>> m_ownedControls;
-    int m_nDefID = IDOK;
+    int m_nDefID = IDOK; // the template's BS_DEFPUSHBUTTON; IDOK when none
     int m_nModalResult = -1;
     bool m_bInModal = false;
     bool m_bEnded = false;

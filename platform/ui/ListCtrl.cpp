@@ -96,7 +96,7 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int)
     m_pImageList = pImageList;
     QTableWidget* t = Table(this);
     if (t && pImageList) {
-        CSize s = pImageList->GetImageSize();
+        const CSize s(pImageList->m_cx, pImageList->m_cy);
         t->setIconSize(QSize(s.cx, s.cy));
         int text = QFontMetrics(t->font()).height() + 2;
         t->verticalHeader()->setMinimumSectionSize(1);

@@ -14,11 +14,11 @@ public:
     BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
     int Add(HICON hIcon);
     COLORREF SetBkColor(COLORREF cr);
-    CSize GetImageSize() const { return CSize(m_cx, m_cy); }
     // A null icon when there is no such image.
     QIcon GetIcon(int nImage) const;
 
 private:
+    friend class CListCtrl; // sizes its rows to the images
     std::vector<HICON> m_icons;
     int m_cx = 0;
     int m_cy = 0;

@@ -53,6 +53,8 @@ UINT VirtualKey(int key)
     }
 }
 
+} // namespace
+
 // Enter and Escape of a dialog; TRUE when the key was a dialog key.
 bool DialogKey(CDialog* dlg, UINT vk, QWidget* focus)
 {
@@ -65,12 +67,14 @@ bool DialogKey(CDialog* dlg, UINT vk, QWidget* focus)
         b->click();
         return true;
     }
-    int id = dlg->GetDefID();
+    int id = dlg->m_nDefID;
     CWnd* button = dlg->GetDlgItem(id);
     if (button && !button->IsWindowEnabled()) return true;
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(id), BN_CLICKED), LPARAM(button));
     return true;
 }
+
+namespace {
 
 class KeyFilter : public QObject {
 protected:

@@ -133,8 +133,8 @@ protected:
             GTEST_SKIP() << "needs a desktop: runs under tests/desktop/with-desktop.sh";
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         platform::SetAppDir(m_dir.dir().c_str());
-        theSetting.m_arrCamera.RemoveAll();
-        theSetting.m_arrModel.RemoveAll();
+        theSetting.m_arrCamera = {};
+        theSetting.m_arrModel = {};
     }
 
     TempDir m_dir;

@@ -270,7 +270,7 @@ TEST_F(DataFiles, CutModelLinesAreRefused)
     const std::string whole = ModelLine(a) + ModelLine(b);
     for (size_t cut = 1; cut <= whole.size(); ++cut) {
         WriteFile("Camera2.dat", whole.substr(0, whole.size() - cut));
-        m_store.m_arrModel.RemoveAll();
+        m_store.m_arrModel = {};
         m_store.LoadModelList();
         std::string loaded;
         for (const CAMERAMODEL& m : m_store.m_arrModel) loaded += std::string(m.szModel) + "||" + m.szUrl + ";";
@@ -294,7 +294,7 @@ struct KillCase {
 
 void SaveCameras(CInterfaceSetting& s, int state)
 {
-    s.m_arrCamera.RemoveAll();
+    s.m_arrCamera = {};
     for (int i = 0; i < 2 + 5 * state; ++i) {
         CAMERAINFO c = MakeCamera(i, state ? "B" : "A");
         s.m_arrCamera.Add(c);
@@ -315,7 +315,7 @@ bool WholeCameras(CInterfaceSetting&, const std::string& data)
 
 void SaveModels(CInterfaceSetting& s, int state)
 {
-    s.m_arrModel.RemoveAll();
+    s.m_arrModel = {};
     for (int i = 0; i < 3 + 4 * state; ++i) {
         CAMERAMODEL m = MakeModel(state ? "Bee" : "Ant", "rtsp://{%ip}/stream");
         s.m_arrModel.Add(m);

@@ -67,14 +67,14 @@ protected:
     void SetUp() override
     {
         platform::SetAppDir(m_dir.dir().c_str());
-        theSetting.m_arrCamera.RemoveAll();
-        theSetting.m_arrModel.RemoveAll();
+        theSetting.m_arrCamera = {};
+        theSetting.m_arrModel = {};
         memset(&theSetting.m_setting, 0, sizeof theSetting.m_setting);
     }
     void TearDown() override
     {
-        theSetting.m_arrCamera.RemoveAll();
-        theSetting.m_arrModel.RemoveAll();
+        theSetting.m_arrCamera = {};
+        theSetting.m_arrModel = {};
     }
 
     static void AddModel(const char* name, const char* url)

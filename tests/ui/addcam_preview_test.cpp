@@ -43,8 +43,8 @@ protected:
     void SetUp() override
     {
         platform::SetAppDir(m_dir.dir().c_str());
-        theSetting.m_arrCamera.RemoveAll();
-        theSetting.m_arrModel.RemoveAll();
+        theSetting.m_arrCamera = {};
+        theSetting.m_arrModel = {};
         CAMERAMODEL m{};
         strcpy(m.szModel, "Test Server");
         strcpy(m.szUrl, "rtsp://{%name}:{%password}@{%ip}:{%port}/secure720");
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(m_dlg.Create(129, nullptr));
         m_dlg.ShowWindow(SW_SHOW);
     }
-    void TearDown() override { theSetting.m_arrModel.RemoveAll(); }
+    void TearDown() override { theSetting.m_arrModel = {}; }
 
     template <typename W>
     W* Get(int id) { return options_test::Control<W>(m_dlg, id); }

@@ -442,7 +442,7 @@ TEST_P(UnreadableCameraFile, IsSaidAtOpenAndNeverSavedOver)
     if (folder) std::filesystem::create_directory(file);
     else StoreCameras({Camera(0, "A", "127.0.0.1", 1), Camera(1, "B", "127.0.0.1", 1)});
     const std::string stored = folder ? std::string() : ReadFile(file);
-    theSetting.m_arrCamera.RemoveAll();  // as at start
+    theSetting.m_arrCamera = {};  // as at start
     Unprivileged user(m_dir.path());
     if (!folder) chmod(file.c_str(), 0);
 

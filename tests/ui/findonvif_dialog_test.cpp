@@ -292,7 +292,7 @@ TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
 
 TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
 {
-    theSetting.m_arrModel.RemoveAll();
+    theSetting.m_arrModel = {};
     CDlgAddCam cam;
     ASSERT_TRUE(cam.Create(129, nullptr));
     cam.ShowWindow(SW_SHOW);
@@ -363,7 +363,7 @@ TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
     WarningRecorder warnings;
     DeviceSimulator sim;
     sim.SetBody("GetServices", ServicesBody(sim));
-    theSetting.m_arrModel.RemoveAll();
+    theSetting.m_arrModel = {};
 
     CDlgAddCam cam;
     ASSERT_TRUE(cam.Create(129, nullptr));

@@ -74,7 +74,7 @@ protected:
     // Writes "Camera.dat" with these records, as the camera dialog would have.
     static void StoreCameras(const std::vector<CAMERAINFO>& cameras)
     {
-        theSetting.m_arrCamera.RemoveAll();
+        theSetting.m_arrCamera = {};
         for (CAMERAINFO c : cameras) theSetting.m_arrCamera.Add(c);
         theSetting.SaveCameraList();
     }

@@ -101,7 +101,7 @@ TEST_F(ModelDialogs, ListShowsTheFileAndOnlyAddStartsEnabled)
 
 TEST_F(ModelDialogs, EditorChecksInOrder)
 {
-    theSetting.m_arrModel.RemoveAll();
+    theSetting.m_arrModel = {};
     CAMERAMODEL existing{};
     StoreFieldText(existing.szModel, "Axis");
     StoreFieldText(existing.szUrl, "rtsp://{%ip}/a");
@@ -313,7 +313,7 @@ TEST_F(ModelDialogs, CutOrUnreadableFilesAreSaidAndLinksWrittenThrough)
         m_warnings.Clear();
         std::filesystem::remove(file);
         std::filesystem::create_directory(file);
-        theSetting.m_arrModel.RemoveAll();  // as at start
+        theSetting.m_arrModel = {};  // as at start
         CDlgModelMgr dlg;
         Open(dlg, IDD_MODEL_MGR);
         EditNext("New", "rtsp://{%ip}/n");
@@ -331,7 +331,7 @@ TEST_F(ModelDialogs, CutOrUnreadableFilesAreSaidAndLinksWrittenThrough)
         std::filesystem::remove(file);
         std::filesystem::create_directories(m_dir.path() / "kept");
         std::filesystem::create_symlink(m_dir.file("kept/models"), file);
-        theSetting.m_arrModel.RemoveAll();
+        theSetting.m_arrModel = {};
         CDlgModelMgr dlg;
         Open(dlg, IDD_MODEL_MGR);
         EditNext("New", "rtsp://{%ip}/n");

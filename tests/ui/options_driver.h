@@ -39,8 +39,8 @@ protected:
         setenv("HOME", m_dir.file("home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
         // A missing file leaves a table as it was: start every test from nothing.
-        theSetting.m_arrModel.RemoveAll();
-        theSetting.m_arrCamera.RemoveAll();
+        theSetting.m_arrModel = {};
+        theSetting.m_arrCamera = {};
         // Loads of the missing files forget what an earlier test's folder could not read.
         theSetting.LoadCameraList();
         theSetting.LoadModelList();
