@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "monitor/CamMonitor.h"
@@ -204,32 +203,22 @@ void CQuelmarkApp::SetAutoStart(int bEnable)
     std::error_code ec;
     std::filesystem::path entry = std::filesystem::path(dir.GetString()) / "Norvanta.desktop";
     if (!bEnable) {
+        platform::RemoveLeftoverCopies(entry.c_str());
         std::filesystem::remove(entry, ec);
         return;
     }
     std::filesystem::create_directories(entry.parent_path(), ec);
     if (ec) return;
-    // Written beside and renamed, so the session never reads half an entry.
-    std::filesystem::path temp = entry;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out) return;
-        out << "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Norvanta\n"
-               "Comment=Network camera monitor\n"
-               "Exec=" << DesktopExecField(exe).GetString() << "\n"
-               "Terminal=false\n"
-               "X-GNOME-Autostart-enabled=true\n";
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, entry, ec);
-    if (ec) std::filesystem::remove(temp, ec);
+    const std::string text = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Norvanta\n"
+                             "Comment=Network camera monitor\n"
+                             "Exec=" + DesktopExecField(exe).str() + "\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    // Written whole, so the session never reads half an entry; a user's file like any other.
+    const platform::WholeFileWrite entryWrite{.mode = platform::kUmaskMode, .durable = false};
+    platform::WriteFileAtomic(entry.c_str(), text.data(), text.size(), entryWrite);
 }
 
 CString CQuelmarkApp::DesktopExecField(const char* pszPath)

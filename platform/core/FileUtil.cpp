@@ -1,11 +1,15 @@
 #include "platform/core/FileUtil.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,13 +19,84 @@
 namespace platform {
 namespace {
 
-// One save at a time in this process: a save's clean-up must never take another
-// save's temporary file for a leftover.
-std::mutex g_saveLock;
+// Copies beside the file are "<name>.tmp-XXXXXX", hidden ones ".<name>.<pid>-<n>.part".
+constexpr std::string_view kBesideMark = ".tmp-";
+constexpr size_t kBesideRandom = 6;
+constexpr std::string_view kHiddenEnd = ".part";
 
-// Temporary copies are "<name>.tmp-XXXXXX", XXXXXX from mkstemp.
-const char kTempMark[] = ".tmp-";
-constexpr size_t kTempSuffix = 6;
+// The copies of writes under way in this process, by path: a clean-up never takes
+// one of them for a leftover. A write enters its copy before it makes the file and
+// leaves it once the copy is renamed or removed. Never destroyed: a capture thread
+// may still save while the program's statics are torn down.
+struct CopiesInFlight {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+
+CopiesInFlight& Copies()
+{
+    static auto* copies = new CopiesInFlight;
+    return *copies;
+}
+
+bool EnterCopy(const std::string& copy)
+{
+    std::lock_guard<std::mutex> l(Copies().lock);
+    return Copies().paths.insert(copy).second;
+}
+
+void LeaveCopy(const std::string& copy)
+{
+    std::lock_guard<std::mutex> l(Copies().lock);
+    Copies().paths.erase(copy);
+}
+
+bool IsAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string CopyName(const std::string& name, bool hidden)
+{
+    if (hidden) {
+        static std::atomic<unsigned> counter{0};
+        return "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + std::string(kHiddenEnd);
+    }
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    std::string copy = name + std::string(kBesideMark);
+    for (size_t i = 0; i < kBesideRandom; ++i) copy += kChars[pick(random)];
+    return copy;
+}
+
+// The name of the file whose temporary copy this folder entry is, in either form;
+// empty when it is none.
+std::string_view CopiedName(std::string_view entry)
+{
+    if (entry.size() > kBesideMark.size() + kBesideRandom) {
+        const std::string_view head = entry.substr(0, entry.size() - kBesideRandom);
+        const std::string_view tail = entry.substr(head.size());
+        if (head.ends_with(kBesideMark) && std::all_of(tail.begin(), tail.end(), IsAsciiAlnum))
+            return head.substr(0, head.size() - kBesideMark.size());
+    }
+    if (entry.size() > 1 + kHiddenEnd.size() && entry[0] == '.' && entry.ends_with(kHiddenEnd)) {
+        const std::string_view inner = entry.substr(1, entry.size() - 1 - kHiddenEnd.size());
+        const size_t dot = inner.rfind('.');
+        if (dot != std::string_view::npos && dot > 0) {
+            const std::string_view unique = inner.substr(dot + 1);
+            const size_t dash = unique.find('-');
+            if (dash != std::string_view::npos && IsDigits(unique.substr(0, dash)) && IsDigits(unique.substr(dash + 1)))
+                return inner.substr(0, dot);
+        }
+    }
+    return {};
+}
 
 bool WriteAll(int fd, const char* p, size_t size)
 {
@@ -50,32 +125,45 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsTempCopyOf(const char* entry, const std::string& name)
+std::string InFolder(const std::string& folder, std::string_view entry)
 {
-    size_t len = std::strlen(entry);
-    size_t head = name.size() + sizeof kTempMark - 1;
-    if (len != head + kTempSuffix || name.compare(0, name.size(), entry, name.size()) != 0
-        || std::strncmp(entry + name.size(), kTempMark, sizeof kTempMark - 1) != 0)
-        return false;
-    for (size_t i = head; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(entry[i]);
-        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) return false;
-    }
-    return true;
+    return (folder == "/" ? std::string() : folder) + "/" + std::string(entry);
 }
 
-void RemoveLeftoversOf(const std::string& target)
+void RemoveCopies(const std::string& folder, const std::function<bool(std::string_view)>& ofFile)
 {
-    std::string folder = FolderOf(target);
-    std::string name = NameOf(target);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    int saved = errno;
-    while (dirent* e = ::readdir(dir)) {
-        if (IsTempCopyOf(e->d_name, name)) ::unlink((folder + "/" + e->d_name).c_str());
+    const int saved = errno;
+    std::vector<std::string> found;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            const std::string_view name = CopiedName(e->d_name);
+            if (!name.empty() && ofFile(name)) found.push_back(InFolder(folder, e->d_name));
+        }
+        ::closedir(dir);
     }
-    ::closedir(dir);
+    if (!found.empty()) {
+        std::lock_guard<std::mutex> l(Copies().lock);
+        for (const std::string& copy : found)
+            if (!Copies().paths.count(copy)) ::unlink(copy.c_str());
+    }
     errno = saved;
+}
+
+// Makes the copy, entered as under way; -1 with errno set when none could be made.
+int CreateCopy(const std::string& folder, const std::string& name, const WholeFileWrite& how, std::string& copy)
+{
+    const mode_t perm = how.mode == kUmaskMode ? 0666 : 0600;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        copy = InFolder(folder, CopyName(name, how.hidden));
+        if (!EnterCopy(copy)) continue;
+        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perm);
+        if (fd >= 0) return fd;
+        const int err = errno;
+        LeaveCopy(copy);
+        errno = err;
+        if (err != EEXIST) return -1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -131,40 +219,53 @@ std::string ResolveLinks(const std::string& path)
 void RemoveLeftoverCopies(const char* path)
 {
     if (!path || !*path) return;
-    std::lock_guard<std::mutex> lock(g_saveLock);
-    RemoveLeftoversOf(ResolveLinks(path));
+    const std::string target = ResolveLinks(path);
+    const std::string name = NameOf(target);
+    RemoveCopies(FolderOf(target), [&name](std::string_view copied) { return copied == name; });
 }
 
-bool WriteFileAtomic(const char* path, const void* data, size_t size, unsigned mode)
+void RemoveLeftoverCopiesIn(const char* folder, const std::function<bool(std::string_view name)>& ofFile)
+{
+    if (folder && *folder) RemoveCopies(folder, ofFile);
+}
+
+bool WriteFileAtomic(const char* path, const void* data, size_t size, const WholeFileWrite& how)
 {
     if (!path || !*path) {
         errno = EINVAL;
         return false;
     }
-    std::lock_guard<std::mutex> lock(g_saveLock);
-    std::string target = ResolveLinks(path);
-    RemoveLeftoversOf(target);
-    std::string tmp = target + kTempMark + std::string(kTempSuffix, 'X');
-    int fd = ::mkstemp(tmp.data());
+    const std::string target = ResolveLinks(path);
+    const std::string folder = FolderOf(target);
+    const std::string name = NameOf(target);
+    if (how.removeLeftovers) RemoveCopies(folder, [&name](std::string_view copied) { return copied == name; });
+    std::string copy;
+    const int fd = CreateCopy(folder, name, how, copy);
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode_t(mode)) == 0 && WriteAll(fd, static_cast<const char*>(data), size)
-              && ::fsync(fd) == 0;
-    int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) {
-        ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+    bool ok = (how.mode == kUmaskMode || ::fchmod(fd, mode_t(how.mode)) == 0)
+              && WriteAll(fd, static_cast<const char*>(data), size) && (!how.durable || ::fsync(fd) == 0);
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
         err = errno;
     }
+    if (ok && ::rename(copy.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) ::unlink(copy.c_str());
+    LeaveCopy(copy);
     if (!ok) {
-        ::unlink(tmp.c_str());
         errno = err ? err : EIO;
         return false;
     }
-    // Make the rename itself durable.
-    int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (how.durable) {
+        // Makes the rename itself durable.
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
     return true;
 }

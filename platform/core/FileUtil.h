@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,17 +13,39 @@ namespace platform {
 // than maxSize bytes, and nothing of it was read).
 bool ReadWholeFile(const char* path, std::string& out, size_t maxSize = size_t(-1));
 
-// Writes a temporary file beside the file and renames it over the file, flushed to
-// disk, so a crash leaves either the old or the new contents. A symbolic link is
-// written through: its final target is replaced and the link stays. The file gets the
-// mode given (owner read/write by default: the data files hold passwords). Leftover
-// temporary copies of this file from an interrupted save are removed first. False,
-// with errno set, when nothing was written.
-bool WriteFileAtomic(const char* path, const void* data, size_t size, unsigned mode = 0600);
+// Leaves a file mode as the process's umask makes it for any new file (0666 less the
+// umask), rather than setting it.
+constexpr unsigned kUmaskMode = ~0u;
 
-// Removes the temporary copies of this file that interrupted saves left beside it
+// How WriteFileAtomic writes; the defaults are the data files' way.
+struct WholeFileWrite {
+    // Mode of the written file; the data files hold passwords, so owner-only.
+    unsigned mode = 0600;
+    // The file and its rename reach the disk before the write counts as done.
+    bool durable = true;
+    // The temporary copy is hidden (".<name>.<pid>-<n>.part") instead of lying beside
+    // the file as "<name>.tmp-XXXXXX", so that nobody browsing or searching the folder
+    // for its kind of file meets it.
+    bool hidden = false;
+    // Copies of this file that interrupted writes left are removed first (which reads
+    // the whole folder).
+    bool removeLeftovers = true;
+};
+
+// Writes the data into a temporary copy beside the file and renames that over the
+// file, so a crash leaves either the old or the new contents, never a mix. A symbolic
+// link is written through: its final target is replaced and the link stays. False,
+// with errno set, when nothing was written; the copy is gone then.
+bool WriteFileAtomic(const char* path, const void* data, size_t size, const WholeFileWrite& how = {});
+
+// Removes the temporary copies of this file that interrupted writes left beside it
 // (or beside its link target).
 void RemoveLeftoverCopies(const char* path);
+
+// Removes the temporary copies that interrupted writes left in the folder for the
+// files whose names ofFile accepts. The copies of writes still under way in this
+// process are kept.
+void RemoveLeftoverCopiesIn(const char* folder, const std::function<bool(std::string_view name)>& ofFile);
 
 // The file a path names once symbolic links are followed (the path itself when it is
 // no link); a dangling link gives the missing target's path.

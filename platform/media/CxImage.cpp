@@ -1,14 +1,10 @@
 // The picture class: conversion from raw BGR arrays and JPEG saving over libjpeg.
 #include "platform/media/CxImage.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
 
@@ -16,6 +12,7 @@
 #include <jerror.h>
 
 #include "platform/core/DiagLog.h"
+#include "platform/core/FileUtil.h"
 
 namespace {
 
@@ -34,16 +31,6 @@ struct JpegErrors {
 }
 
 void JpegQuiet(j_common_ptr) {}
-
-// A hidden name beside the file, unique among the threads and processes that save.
-std::string PartName(const char* filename)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path path(filename);
-    return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                                  std::to_string(++counter) + ".part"))
-        .string();
-}
 
 // Compresses into a growing vector that outlives the save, so that repeated saves of
 // one size never allocate.
@@ -199,26 +186,14 @@ bool CxImage::Save(const char* filename, DWORD imagetype)
                 unsigned(m_width), unsigned(m_height));
         return false;
     }
-    // Written under another name and renamed into place: whoever reads the folder (an
+    // Written under a hidden name and renamed into place: whoever reads the folder (an
     // uploader, a viewer, the user's sync) never sees a partly written picture, and a
     // failed write leaves no broken one behind nor spoils the file it was to replace.
-    const std::string part = PartName(filename);
-    FILE* f = std::fopen(part.c_str(), "wbx");
-    if (!f) {
-        DiagLog("snapshot", "%s not saved: cannot create %s: %s", filename, part.c_str(),
-                DiagErrnoText(errno).c_str());
-        return false;
-    }
-    const bool written = std::fwrite(m_jpeg.data(), 1, m_jpegSize, f) == m_jpegSize;
-    int err = written ? 0 : errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!err && !closed) err = errno;
-    if (written && closed) {
-        if (std::rename(part.c_str(), filename) == 0) return true;
-        err = errno;
-    }
-    DiagLog("snapshot", "%s not saved: %s %s: %s", filename, written && closed ? "cannot rename" : "cannot write",
-            part.c_str(), DiagErrnoText(err).c_str());
-    std::remove(part.c_str());
+    // Pictures come many a second, so they are not synced, nor is the folder searched
+    // for leftovers at each one: a camera removes its own when it starts.
+    const platform::WholeFileWrite snapshot{
+        .mode = platform::kUmaskMode, .durable = false, .hidden = true, .removeLeftovers = false};
+    if (platform::WriteFileAtomic(filename, m_jpeg.data(), m_jpegSize, snapshot)) return true;
+    DiagLog("snapshot", "%s not saved: %s", filename, DiagErrnoText(errno).c_str());
     return false;
 }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/FileUtil.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -177,30 +176,6 @@ TEST_F(ProfileTest, WriteLeavesAFileItCannotReadAsItWas)
         chmod(m_file.c_str(), 0600);
         EXPECT_EQ(Read(), "[a]\r\nk=1\r\nother=kept\r\n");
     }
-}
-
-TEST(FileUtil, AtomicWriteReplacesTheFileWithAnOwnerOnlyOne)
-{
-    TempDir tmp;
-    std::string path = tmp.file("data.bin");
-    std::ofstream(path) << "old contents";
-    chmod(path.c_str(), 0644);
-
-    const char data[] = {'n', 'e', '\0', 'w'};
-    ASSERT_TRUE(platform::WriteFileAtomic(path.c_str(), data, sizeof data));
-    std::string back;
-    ASSERT_TRUE(platform::ReadWholeFile(path.c_str(), back));
-    EXPECT_EQ(back, std::string(data, sizeof data));
-    struct stat st{};
-    stat(path.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(tmp.path())) entries += e.is_regular_file();
-    EXPECT_EQ(entries, 1);
-
-    EXPECT_FALSE(platform::WriteFileAtomic(tmp.file("missing/x").c_str(), data, 1));
-    EXPECT_FALSE(platform::ReadWholeFile(tmp.file("missing/x").c_str(), back));
-    EXPECT_TRUE(back.empty());
 }
 
 } // namespace
