@@ -149,6 +149,8 @@ bool CCaptureWorker::Pause(int ms)
 
 void CCaptureWorker::CaptureLoop()
 {
+    // What a crash cut short when this camera last saved goes before it saves again.
+    if (!m_bPreview) RemoveSnapshotLeftovers(m_state->GetCameraInfo());
     while (!StopRequested()) {
         CAMERAINFO info = m_state->GetCameraInfo();
         CStringArray urls;

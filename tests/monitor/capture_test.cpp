@@ -271,6 +271,39 @@ TEST_F(CaptureTest, MissingFtpFolderStillSavesLocally)
     EXPECT_EQ(uploaded, 0u);
 }
 
+// What snapshot writes cut short by a crash left in the folder goes when the camera
+// starts, and only that camera's: its snapshots, other cameras' leftovers and the
+// user's own files stay. Its new snapshots leave no copy behind.
+TEST_F(CaptureTest, AStartRemovesOnlyTheCamerasOwnSnapshotLeftovers)
+{
+    SetModels({Path("still720")});
+    CAMERAINFO info = StreamRecord("Front Door");
+    info.nSaveMode = 1;
+    const std::vector<std::string> own = {".Camera3_FrontDoor_20240305_070809_045.jpg.4242-7.part",
+                                          ".Camera3_FrontDoor_20991231_235959_999.jpg.1-12.part"};
+    const std::vector<std::string> kept = {
+        ".Camera4_FrontDoor_20240305_070809_045.jpg.4242-7.part",   // another camera number
+        ".Camera3_FrontDoor_2_20240305_070809_045.jpg.4242-7.part", // camera "FrontDoor_2"
+        ".Camera3_FrontDoor_notes.jpg.4242-7.part",
+        "Camera3_FrontDoor_20240305_070809_045.jpg.4242-7.part",
+        ".Camera3_FrontDoor_20240305_070809_045.jpg",
+        "Camera3_FrontDoor_20240305_070809_045.jpg",
+    };
+    for (const auto& n : own) std::ofstream(m_images / n) << "half a picture";
+    for (const auto& n : kept) std::ofstream(m_images / n) << "kept";
+    CCamMonitor& m = NewMonitor(info);
+    m.Start();
+    ASSERT_TRUE(WaitFor([&] { return JpegFiles(m_images).size() >= 3; }));
+    m_monitors.clear();
+    ASSERT_TRUE(CCamMonitor::WaitForCaptureThreads(10000));
+
+    for (const auto& n : own) EXPECT_FALSE(fs::exists(m_images / n)) << n;
+    for (const auto& n : kept) EXPECT_EQ(ReadFile(m_images / n), "kept") << n;
+    size_t copies = 0;
+    for (auto& e : fs::directory_iterator(m_images)) copies += e.path().extension() == ".part";
+    EXPECT_EQ(copies, 4u) << "the kept ones only";
+}
+
 TEST_F(CaptureTest, StopWhileOpeningReturnsAndRestartNeverOverlapsThreads)
 {
     SilentServer silent;
