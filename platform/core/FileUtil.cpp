@@ -163,7 +163,15 @@ int CreateCopy(const std::string& folder, const std::string& name, const WholeFi
         errno = err;
         if (err != EEXIST) return -1;
     }
+    errno = EEXIST;
     return -1;
+}
+
+// The copies of the file (once its links are followed) that interrupted writes left.
+void RemoveCopiesOf(const std::string& target)
+{
+    const std::string name = NameOf(target);
+    RemoveCopies(FolderOf(target), [&name](std::string_view copied) { return copied == name; });
 }
 
 } // namespace
@@ -218,10 +226,7 @@ std::string ResolveLinks(const std::string& path)
 
 void RemoveLeftoverCopies(const char* path)
 {
-    if (!path || !*path) return;
-    const std::string target = ResolveLinks(path);
-    const std::string name = NameOf(target);
-    RemoveCopies(FolderOf(target), [&name](std::string_view copied) { return copied == name; });
+    if (path && *path) RemoveCopiesOf(ResolveLinks(path));
 }
 
 void RemoveLeftoverCopiesIn(const char* folder, const std::function<bool(std::string_view name)>& ofFile)
@@ -237,10 +242,9 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const Whol
     }
     const std::string target = ResolveLinks(path);
     const std::string folder = FolderOf(target);
-    const std::string name = NameOf(target);
-    if (how.removeLeftovers) RemoveCopies(folder, [&name](std::string_view copied) { return copied == name; });
+    if (how.removeLeftovers) RemoveCopiesOf(target);
     std::string copy;
-    const int fd = CreateCopy(folder, name, how, copy);
+    const int fd = CreateCopy(folder, NameOf(target), how, copy);
     if (fd < 0) return false;
     bool ok = (how.mode == kUmaskMode || ::fchmod(fd, mode_t(how.mode)) == 0)
               && WriteAll(fd, static_cast<const char*>(data), size) && (!how.durable || ::fsync(fd) == 0);
