@@ -256,7 +256,7 @@ bool CCaptureWorker::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
         // wait for its encoding, and the upload runs on the uploader's thread.
         if (HandOver(g) && due) {
             if (taken) SaveSnapshot(g, info);
-            g.clock = now;
+            g.clock = NextSnapshotClock(now, g.clock, g.period);
         }
 
         if (!Pause(40)) return false;

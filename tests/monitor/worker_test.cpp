@@ -330,6 +330,39 @@ TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
     EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) > sent; }));
 }
 
+// Save always at one image a second, reading the record's frame rate (a pass a
+// second): the rate is kept. Beside it a period of 250 ms, still with a pass a second,
+// makes one snapshot per pass.
+TEST_F(WorkerTest, SaveAlwaysKeepsTheConfiguredRate)
+{
+    const fs::path oneFolder = m_images / "one", fourFolder = m_images / "four";
+    fs::create_directories(oneFolder);
+    fs::create_directories(fourFolder);
+    auto rate = [](int imagesPerSec, const fs::path& folder) {
+        return [=](CAMERAINFO& i) {
+            i.nFps = 30;
+            i.nImagesPerSec = imagesPerSec;
+            StoreFieldText(i.szImageFolder, folder.c_str());
+        };
+    };
+    Camera& one = Add("OneASecond", "still720", false, rate(1, oneFolder));
+    Camera& four = Add("FourASecond", "still720", false, rate(4, fourFolder));
+    one.Start();
+    four.Start();
+    ASSERT_TRUE(WaitUntil([&] { return one.Streaming() && four.Streaming(); }));
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(oneFolder) > 0 && CountJpegs(fourFolder) > 0; }));
+
+    const size_t one0 = CountJpegs(oneFolder), four0 = CountJpegs(fourFolder);
+    const int passes0 = *four.repaints, onePasses0 = *one.repaints; // a repaint a pass while streaming
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    const size_t oneSaved = CountJpegs(oneFolder) - one0, fourSaved = CountJpegs(fourFolder) - four0;
+    const int passes = *four.repaints - passes0;
+
+    EXPECT_GE(oneSaved, 57u) << "in " << *one.repaints - onePasses0 << " passes";
+    EXPECT_GE(passes, 50) << "the camera kept streaming";
+    EXPECT_NEAR(double(fourSaved), double(passes), 1.0) << "one snapshot per pass";
+}
+
 // A camera on a port where the connect is never answered waits in its open while
 // a camera on the test server streams.
 TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
