@@ -145,9 +145,7 @@ CFtpConnection::CFtpConnection(const std::string& host, WORD port, const std::st
     curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-    // libcurl counts the login as part of the connect: its own bound is only a backstop
-    // behind the two that Login keeps.
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs + kLoginTimeoutMs + 1000);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     // Active mode: the server connects back to the address of our control connection.
     if (!passive) {
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
@@ -176,6 +174,10 @@ void CFtpConnection::Login(long connectTimeoutMs)
     Prepare(m_base);
     char err[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
+    // libcurl counts the login as part of the connect: here its bound is only a backstop
+    // behind the two kept below. A reconnect that a later request makes by itself keeps
+    // the connect time-out as a whole.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs + kLoginTimeoutMs + 1000);
     const auto start = Clock::now();
     Clock::time_point connected{};
     std::string late;
@@ -197,6 +199,7 @@ void CFtpConnection::Login(long connectTimeoutMs)
         return true;
     }));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     if (rc == CURLE_OK) return;
     std::string msg = *err ? err : curl_easy_strerror(rc);
     if (!late.empty()) msg = late;
