@@ -258,7 +258,7 @@ bool CCaptureWorker::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
         // wait for its encoding, and the upload runs on the uploader's thread.
         if (HandOver(g) && due) {
             if (taken) SaveSnapshot(g, info);
-            g.clock = now;
+            g.clock = NextSnapshotClock(now, g.clock, g.period);
         }
 
         if (!Pause(40)) return false;
@@ -295,7 +295,9 @@ void CCaptureWorker::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
     CString path = JoinPath(folder, name);
     try {
         // The imaging kit says why a save failed.
-        if (g.work.Save(path, CXIMAGE_FORMAT_JPG) && theSetting.IsFtpEnabled()) m_uploader.UploadFile(path, name);
+        // The settings as they are now: a reconnect takes the ones mended meanwhile.
+        if (g.work.Save(path, CXIMAGE_FORMAT_JPG) && theSetting.IsFtpEnabled())
+            m_uploader.UploadFile(path, name, theSetting.GetFtpInfo());
     } catch (...) {
         // A failed snapshot is dropped; the camera keeps streaming.
         DiagLogException("snapshot", "Camera %s: snapshot %s dropped", camera.GetString(), path.GetString());

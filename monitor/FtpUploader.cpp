@@ -39,9 +39,10 @@ void CFtpUploader::Connect(const FTPINFO& ftp)
     Queue(std::move(job));
 }
 
-void CFtpUploader::UploadFile(const CString& strPath, const CString& strFileName)
+void CFtpUploader::UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp)
 {
     Job job;
+    job.ftp = ftp;
     job.strPath = strPath;
     job.strFileName = strFileName;
     Queue(std::move(job));
@@ -140,7 +141,7 @@ void CFtpUploader::Run()
             continue;
         }
         try {
-            DoUpload(job.strPath, job.strFileName);
+            DoUpload(job);
         } catch (...) {
             // The upload is given up; the connection stays for the next snapshot. One
             // cut short by a stop may have left part of the file on the server.
@@ -158,21 +159,49 @@ void CFtpUploader::Run()
 void CFtpUploader::DoConnect(const FTPINFO& ftp)
 {
     CloseFtp();
+    m_bConnectAsked = true;
+    m_lastTry = std::chrono::steady_clock::now();
+    CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
     try {
         CString server = platform::ResolveHost(ftp.strServer);
         auto port = static_cast<INTERNET_PORT>(atoi(ftp.strPort) & 0xFFFF);
         m_pFtpConnection.reset(m_session.GetFtpConnection(server, ftp.strUser, ftp.strPassword, port, FALSE));
-        CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
-        if (!m_pFtpConnection->SetCurrentDirectory(folder)) {
-            DiagLog("ftp", "Camera %s: cannot change to the folder %s on the FTP server %s", m_strCamera.GetString(),
-                    folder.GetString(), ftp.strServer.GetString());
-            CloseFtp();
-        }
+    } catch (const std::exception& e) {
+        ConnectFailed(ftp, e.what());
+        return;
     } catch (...) {
-        DiagLogException("ftp", "Camera %s: cannot connect to the FTP server %s port %s", m_strCamera.GetString(),
-                         ftp.strServer.GetString(), ftp.strPort.GetString());
-        CloseFtp();
+        ConnectFailed(ftp, "unknown exception");
+        return;
     }
+    if (!m_pFtpConnection->SetCurrentDirectory(folder)) {
+        CloseFtp();
+        ConnectFailed(ftp, "the server does not accept the folder " + folder.str());
+        return;
+    }
+    if (m_bFailureSaid)
+        DiagLog("ftp", "Camera %s: connected to the FTP server %s port %s again", m_strCamera.GetString(),
+                ftp.strServer.GetString(), ftp.strPort.GetString());
+    m_bFailureSaid = false;
+}
+
+void CFtpUploader::ConnectFailed(const FTPINFO& ftp, const std::string& why)
+{
+    // A stop cuts the login short: that is no failure of the server's.
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_bAbort) return;
+    }
+    if (m_bFailureSaid) {
+        DiagLog("ftp", "Camera %s: cannot connect to the FTP server %s port %s: %s", m_strCamera.GetString(),
+                ftp.strServer.GetString(), ftp.strPort.GetString(), why.c_str());
+        return;
+    }
+    m_bFailureSaid = true;
+    DiagWarn("ftp",
+             "Camera %s: cannot connect to the FTP server %s port %s: %s; snapshots stay in the image folder "
+             "and are not uploaded until it can be reached (tried again every %lld s).",
+             m_strCamera.GetString(), ftp.strServer.GetString(), ftp.strPort.GetString(), why.c_str(),
+             static_cast<long long>(kRetryEvery.count()));
 }
 
 void CFtpUploader::CloseFtp()
@@ -182,8 +211,14 @@ void CFtpUploader::CloseFtp()
     m_pFtpConnection.reset();
 }
 
-void CFtpUploader::DoUpload(const CString& strPath, const CString& strFileName)
+void CFtpUploader::DoUpload(const Job& job)
 {
+    const CString& strPath = job.strPath;
+    const CString& strFileName = job.strFileName;
+    // Never more often than kRetryEvery: a server that is down costs each try up to
+    // the connect and login time-outs.
+    if (!m_pFtpConnection && m_bConnectAsked && std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery)
+        DoConnect(job.ftp);
     if (!m_pFtpConnection) {
         DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server", m_strCamera.GetString(),
                 strFileName.GetString());

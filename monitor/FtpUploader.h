@@ -5,6 +5,11 @@
 // up, the oldest waiting upload is dropped (the file stays in the image folder) and a
 // line on the standard error says so.
 //
+// A server that cannot be reached, refuses the login or lacks the folder is tried
+// again while snapshots come, at most once in kRetryEvery, so uploads resume soon
+// after it is mended. The first failure after a good connection (or before any) is
+// said on the standard error, the rest only in the diagnostic log.
+//
 // Threads: Connect and UploadFile are queued by the capture thread; Abort may come
 // from any thread and never waits; Join is for the capture thread as it ends.
 #pragma once
@@ -15,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/core/CString.h"
@@ -25,6 +31,9 @@ class CFtpUploader {
 public:
     // Uploads waiting beyond this many are dropped, oldest first.
     static constexpr size_t kQueueLimit = 4;
+    // Without a connection, an upload first connects again when the last try is at
+    // least this old.
+    static constexpr std::chrono::seconds kRetryEvery{10};
 
     // strCamera names the camera in the log lines.
     explicit CFtpUploader(const CString& strCamera);
@@ -35,9 +44,10 @@ public:
     // Closes the connection held and connects with these settings (resolving the
     // server, logging in, changing to the folder). Failures leave no connection.
     void Connect(const FTPINFO& ftp);
-    // Sends a saved file under the given name, over the connection held then (none:
-    // nothing is sent).
-    void UploadFile(const CString& strPath, const CString& strFileName);
+    // Sends a saved file under the given name over the connection held then. Without
+    // one, after a Connect, it first connects again with ftp (the settings as they are
+    // now) when kRetryEvery has passed since the last try; else the file is not sent.
+    void UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp);
 
     // Ends a transfer in progress at once and drops what waits; for good.
     void Abort();
@@ -59,7 +69,10 @@ private:
     void Queue(Job job);
     void Run();
     void DoConnect(const FTPINFO& ftp);
-    void DoUpload(const CString& strPath, const CString& strFileName);
+    // Says why a connect failed: on the standard error when it is the first failure
+    // since a good connection, else in the diagnostic log.
+    void ConnectFailed(const FTPINFO& ftp, const std::string& why);
+    void DoUpload(const Job& job);
     void CloseFtp();
     // Counts n dropped uploads and writes a line on them (at most one in ten seconds,
     // unless bNow); under m_lock.
@@ -76,6 +89,9 @@ private:
     // The uploader thread's own; Abort reaches the session from any thread.
     CInternetSession m_session;
     std::unique_ptr<CFtpConnection> m_pFtpConnection;
+    bool m_bConnectAsked = false;           // a connection cycle wants uploads
+    std::chrono::steady_clock::time_point m_lastTry{};
+    bool m_bFailureSaid = false;            // since the last good connection
 
     std::atomic<int> m_nDropped{0};
     std::atomic<int> m_nUploaded{0};

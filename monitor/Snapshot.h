@@ -1,6 +1,8 @@
 // When a snapshot is due and what its file is called.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/CString.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Types.h"
@@ -9,10 +11,22 @@
 // Milliseconds between snapshots: 1000 / nImagesPerSec, with 0 or less taken as 1.
 DWORD SnapshotPeriod(int nImagesPerSec);
 
-// Unsigned 32-bit arithmetic, so the tick count's wrap-around is harmless.
-inline bool IsSnapshotDue(DWORD now, DWORD last, DWORD period)
+// The snapshot clock holds the time the last snapshot was due from. Unsigned 32-bit
+// arithmetic throughout, so the tick count's wrap-around is harmless.
+inline bool IsSnapshotDue(DWORD now, DWORD clock, DWORD period)
 {
-    return DWORD(now - last) >= period;
+    return DWORD(now - clock) >= period;
+}
+
+// The clock after a due pass: the next snapshot is due one period after this one was
+// due, so passes that come a little late or early still keep the rate on average.
+// When that next time is itself more than one period past (passes slower than the
+// period, or a stall), the clock restarts from now rather than making up for the lost
+// snapshots.
+inline DWORD NextSnapshotClock(DWORD now, DWORD clock, DWORD period)
+{
+    const DWORD due = clock + period; // when this snapshot was due
+    return uint64_t(DWORD(now - due)) > 2 * uint64_t(period) ? now : due;
 }
 
 // "Camera<no + 1>_<name without spaces>_<yyyymmdd>_<hhmmss>_<mmm>.jpg"; empty when the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +20,9 @@ namespace {
 // A server that stops answering or sending must not hold the capture thread for ever.
 constexpr long kResponseTimeoutSec = 15;
 constexpr long kLowSpeedTimeSec = 15;
+// The connect time-out bounds reaching the server; the login after it has this bound
+// of its own, since a server may take seconds to refuse a password (PAM's delay).
+constexpr long kLoginTimeoutMs = 10000;
 
 CURL* Handle(void* p) { return static_cast<CURL*>(p); }
 
@@ -160,21 +164,53 @@ CFtpConnection::CFtpConnection(const std::string& host, WORD port, const std::st
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     // Log in now, so that a refused login or an unreachable server shows here.
+    Login(connectTimeoutMs);
+}
+
+void CFtpConnection::Login(long connectTimeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    CURL* c = Handle(m_curl);
     Prepare(m_base);
     char err[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-    const auto rc = CURLcode(Perform());
+    // libcurl counts the login as part of the connect: here its bound is only a backstop
+    // behind the two kept below. A reconnect that a later request makes by itself keeps
+    // the connect time-out as a whole.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs + kLoginTimeoutMs + 1000);
+    const auto start = Clock::now();
+    Clock::time_point connected{};
+    std::string late;
+    const auto rc = CURLcode(Perform([&] {
+        const auto now = Clock::now();
+        if (connected == Clock::time_point{}) {
+            // libcurl sets the connect time once the TCP connection stands.
+            curl_off_t us = 0;
+            if (curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &us) == CURLE_OK && us > 0) connected = now;
+        }
+        if (connected == Clock::time_point{}) {
+            if (now - start < std::chrono::milliseconds(connectTimeoutMs)) return false;
+            late = "no connection to the FTP server within " + std::to_string(connectTimeoutMs) + " milliseconds";
+            return true;
+        }
+        if (now - connected < std::chrono::milliseconds(kLoginTimeoutMs)) return false;
+        late = "the FTP server did not complete the login within " + std::to_string(kLoginTimeoutMs) +
+               " milliseconds";
+        return true;
+    }));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    if (rc != CURLE_OK) {
-        const std::string msg = *err ? err : curl_easy_strerror(rc);
-        Close();
-        throw CInternetException(DWORD(rc), msg);
-    }
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    if (rc == CURLE_OK) return;
+    std::string msg = *err ? err : curl_easy_strerror(rc);
+    if (!late.empty()) msg = late;
+    if (rc == CURLE_LOGIN_DENIED) msg = "the FTP server refused the login (" + msg + ")";
+    Close();
+    throw CInternetException(DWORD(late.empty() ? rc : CURLE_OPERATION_TIMEDOUT), msg);
 }
 
 CFtpConnection::~CFtpConnection() { Close(); }
 
-int CFtpConnection::Perform()
+int CFtpConnection::Perform(const std::function<bool()>& expired)
 {
     CURL* c = Handle(m_curl);
     auto* multi = static_cast<CURLM*>(m_multi);
@@ -196,6 +232,10 @@ int CFtpConnection::Perform()
             }
         }
         if (done || m_abort->IsAborted()) break;
+        if (expired && expired()) {
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
         // An abort wakes the poll; the time-out only bounds a missed wake-up.
         curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }

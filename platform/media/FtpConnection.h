@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -72,8 +73,12 @@ private:
     // Logs in at once; throws CInternetException on failure.
     CFtpConnection(const std::string& host, WORD port, const std::string& user, const std::string& password,
                    bool passive, long connectTimeoutMs, std::shared_ptr<platform::FtpAbort> abort);
-    // Runs the request set on the handle, giving up at once on an abort.
-    int Perform(); // CURLcode
+    // Logs in: reaching the server is bounded by connectTimeoutMs, the login after it
+    // by a bound of its own. Throws CInternetException on failure.
+    void Login(long connectTimeoutMs);
+    // Runs the request set on the handle, giving up at once on an abort, and with
+    // CURLE_OPERATION_TIMEDOUT once expired (looked at about ten times a second) says so.
+    int Perform(const std::function<bool()>& expired = nullptr); // CURLcode
     std::string DirectoryUrl(const std::vector<std::string>& dir, bool absolute) const;
     void Prepare(const std::string& url); // resets the handle's per-request settings
 

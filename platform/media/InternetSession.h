@@ -33,8 +33,10 @@ public:
     BOOL SetOption(DWORD dwOption, DWORD dwValue, DWORD dwFlags = 0);
 
     // Connects and logs in; the caller owns and deletes the connection. Port 0 means 21;
-    // an empty or null user name logs in as "anonymous". Every failure (bad server text,
-    // resolution, connection, time-out, login) throws CInternetException.
+    // an empty or null user name logs in as "anonymous". The connect time-out bounds
+    // reaching the server; the login then has ten seconds of its own. Every failure (bad
+    // server text, resolution, connection, time-out, refused login: CURLE_LOGIN_DENIED)
+    // throws CInternetException.
     CFtpConnection* GetFtpConnection(LPCTSTR pstrServer, LPCTSTR pstrUserName = nullptr,
                                      LPCTSTR pstrPassword = nullptr,
                                      INTERNET_PORT nPort = INTERNET_INVALID_PORT_NUMBER, BOOL bPassive = FALSE);

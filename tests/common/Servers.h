@@ -12,6 +12,8 @@
 //   FtpTestServer ftp;              ASSERT_TRUE(ftp.ok()) << ftp.error();
 //   ftp.port(), ftp.root() (a temporary folder), FtpTestServer::kUser/kPassword;
 //   it refuses passive mode unless made with FtpTestServer(false)
+//   FtpTestServer late({.port = p, .failDelaySeconds = 4, .password = "other"});
+//   ftp.setPassword("...")          the password the next login must give
 //
 // stop() ends a server early, freeze() and thaw() stop and continue it (both kinds);
 // testservers::UnusedLocalPort() gives a closed port.
@@ -36,6 +38,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -265,19 +268,30 @@ private:
 };
 
 // pyftpdlib server with one user whose home is a fresh temporary folder; a bad
-// password is refused at once.
+// password is refused at once unless failDelaySeconds says otherwise.
 class FtpTestServer {
 public:
     static constexpr const char* kUser = "camera";
     static constexpr const char* kPassword = "upload";
 
-    // With activeOnly set the server refuses passive mode, so a working transfer shows
-    // that the client used active mode.
-    explicit FtpTestServer(bool activeOnly = true)
+    struct Options {
+        int port = 0; // 0: a free one
+        // The server refuses passive mode, so a working transfer shows that the client
+        // used active mode.
+        bool activeOnly = true;
+        double failDelaySeconds = 0; // a bad password is refused this late
+        std::string password = kPassword;
+    };
+
+    explicit FtpTestServer(bool activeOnly = true) : FtpTestServer(Options{.activeOnly = activeOnly}) {}
+    explicit FtpTestServer(const Options& o)
     {
-        std::vector<std::string> args{"--port", "0", "--root", m_root.path().string(), "--user", kUser,
-                                      "--password", kPassword};
-        if (activeOnly) args.push_back("--active-only");
+        // The server reads the password at every login, so setPassword applies at once.
+        setPassword(o.password);
+        std::vector<std::string> args{"--port", std::to_string(o.port), "--root", m_root.path().string(),
+                                      "--user", kUser, "--password-file", m_passwordFile.string()};
+        if (o.activeOnly) args.push_back("--active-only");
+        if (o.failDelaySeconds > 0) args.insert(args.end(), {"--fail-delay", std::to_string(o.failDelaySeconds)});
         m_proc.Start("ftp_server.py", args);
     }
 
@@ -290,12 +304,25 @@ public:
     // A stalled server: keeps its connections and answers nothing until thawed.
     void freeze() { m_proc.Signal(SIGSTOP); }
     void thaw() { m_proc.Signal(SIGCONT); }
+    // The password that the next login must give.
+    void setPassword(const std::string& password)
+    {
+        const std::filesystem::path tmp = m_passwordFile.string() + ".new";
+        if (FILE* f = fopen(tmp.c_str(), "w")) {
+            fputs(password.c_str(), f);
+            fclose(f);
+        }
+        std::error_code ec;
+        std::filesystem::rename(tmp, m_passwordFile, ec);
+    }
     // The server's root folder (the user's home) on the local disk.
     const std::filesystem::path& root() const { return m_root.path(); }
     std::string url() const { return "ftp://" + host() + ":" + std::to_string(port()) + "/"; }
 
 private:
     TempDir m_root; // made before the server starts, removed after it stops
+    TempDir m_conf;
+    std::filesystem::path m_passwordFile = m_conf.path() / "password";
     testservers::ServerProcess m_proc;
 };
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "monitor/Snapshot.h"
 #include "monitor/UrlTemplate.h"
@@ -131,6 +133,88 @@ TEST(Snapshot, PeriodAndDueClock)
     EXPECT_TRUE(IsSnapshotDue(5, 0xFFFFFFF0u, 20)); // across the tick count's wrap
     EXPECT_FALSE(IsSnapshotDue(2, 0xFFFFFFF0u, 20));
     EXPECT_TRUE(IsSnapshotDue(7, 7, 0));
+}
+
+// The snapshots that passes at the given tick counts make, the clock set at start.
+int SnapshotsOf(const std::vector<DWORD>& passes, DWORD period, DWORD start)
+{
+    DWORD clock = start;
+    int n = 0;
+    for (DWORD now : passes) {
+        if (!IsSnapshotDue(now, clock, period)) continue;
+        ++n;
+        clock = NextSnapshotClock(now, clock, period);
+    }
+    return n;
+}
+
+// Passes every step ms from start + step on, each off by up to jitter ms either way.
+std::vector<DWORD> Passes(DWORD start, int count, DWORD step, int jitter)
+{
+    std::vector<DWORD> t;
+    unsigned r = 12345;
+    for (int i = 1; i <= count; ++i) {
+        r = r * 1103515245u + 12345u;
+        int off = jitter ? int((r >> 16) % unsigned(2 * jitter + 1)) - jitter : 0;
+        t.push_back(DWORD(start + DWORD(i) * step + DWORD(off)));
+    }
+    return t;
+}
+
+TEST(Snapshot, TheClockKeepsTheRateOnAverage)
+{
+    struct Case {
+        const char* what;
+        DWORD period, step;
+        int phase; // of the passes against the clock's start
+        int jitter;
+        int atLeast, atMost; // snapshots of 60 passes
+    };
+    const Case cases[] = {
+        // One a second from passes that come every second give or take a few ms:
+        // a pass a little early must not cost the snapshot (the full period since the
+        // last one would miss about a third).
+        {"1 per s, passes every 1000 +- 8 ms", 1000, 1000, 0, 8, 59, 60},
+        {"1 per s, passes every 1000 +- 60 ms", 1000, 1000, 0, 60, 59, 60},
+        {"1 per s, passes late on the clock", 1000, 1000, 300, 8, 60, 60},
+        {"1 per s, passes early on the clock", 1000, 1000, -300, 8, 59, 60},
+        {"1 per s, passes every 1000 ms", 1000, 1000, 0, 0, 60, 60},
+        // Passes slower than the period: one per pass, never a catch-up burst.
+        {"4 per s, a pass a second", 250, 1000, 0, 5, 60, 60},
+        {"1 per s, passes every 1500 ms", 1000, 1500, 0, 20, 60, 60},
+        // Passes faster than the period: the period's rate.
+        {"1 per s, passes every 400 ms", 1000, 400, 0, 30, 23, 25},
+        {"no period", 0, 300, 0, 10, 60, 60},
+    };
+    for (const Case& c : cases) {
+        for (DWORD start : {DWORD(5000), DWORD(0xFFFFFFFFu - 30000)}) { // and across the wrap
+            SCOPED_TRACE(std::string(c.what) + " from " + std::to_string(start));
+            int n = SnapshotsOf(Passes(DWORD(start + DWORD(c.phase)), 60, c.step, c.jitter), c.period, start);
+            EXPECT_GE(n, c.atLeast);
+            EXPECT_LE(n, c.atMost);
+        }
+    }
+}
+
+// After a stall the clock restarts from now: passes four times a second then make
+// one snapshot a second again, not the ones the stall missed.
+TEST(Snapshot, AStalledClockRestartsFromNow)
+{
+    std::vector<DWORD> passes = Passes(0, 20, 250, 0);             // up to 5 s
+    for (DWORD t : Passes(15000, 12, 250, 0)) passes.push_back(t); // 10 s later, 3 s more
+    DWORD clock = 0;
+    int after = 0;
+    for (DWORD now : passes) {
+        if (!IsSnapshotDue(now, clock, 1000)) continue;
+        clock = NextSnapshotClock(now, clock, 1000);
+        if (now > 15000) ++after;
+    }
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(NextSnapshotClock(20000, 5000, 1000), 20000u);
+    // The next snapshot due at 7000: kept while now is at most a period past that.
+    EXPECT_EQ(NextSnapshotClock(8000, 5000, 1000), 6000u);
+    EXPECT_EQ(NextSnapshotClock(8001, 5000, 1000), 8001u);
+    EXPECT_EQ(NextSnapshotClock(0x100, 0xFFFFFF00u, 0x100), 0u); // across the wrap
 }
 
 } // namespace

@@ -306,7 +306,7 @@ TEST_F(UploadTest, ReconnectsToAFrozenServerDoNotPileUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int i = 0; i < 20; ++i) {
         uploader.Connect(ftp);
-        uploader.UploadFile("/nonexistent.jpg", "n.jpg");
+        uploader.UploadFile("/nonexistent.jpg", "n.jpg", ftp);
     }
     EXPECT_LE(uploader.GetWaitingJobs(), CFtpUploader::kQueueLimit + 1);
     auto before = Clock::now();
@@ -328,6 +328,101 @@ TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
     // Back on: the connection of the cycle is still held and takes the next snapshot.
     UseFtp(1);
     EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) > sent; }));
+}
+
+// Save always at one image a second, reading the record's frame rate (a pass a
+// second): the rate is kept. Beside it a period of 250 ms, still with a pass a second,
+// makes one snapshot per pass.
+TEST_F(WorkerTest, SaveAlwaysKeepsTheConfiguredRate)
+{
+    const fs::path oneFolder = m_images / "one", fourFolder = m_images / "four";
+    fs::create_directories(oneFolder);
+    fs::create_directories(fourFolder);
+    auto rate = [](int imagesPerSec, const fs::path& folder) {
+        return [=](CAMERAINFO& i) {
+            i.nFps = 30;
+            i.nImagesPerSec = imagesPerSec;
+            StoreFieldText(i.szImageFolder, folder.c_str());
+        };
+    };
+    Camera& one = Add("OneASecond", "still720", false, rate(1, oneFolder));
+    Camera& four = Add("FourASecond", "still720", false, rate(4, fourFolder));
+    one.Start();
+    four.Start();
+    ASSERT_TRUE(WaitUntil([&] { return one.Streaming() && four.Streaming(); }));
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(oneFolder) > 0 && CountJpegs(fourFolder) > 0; }));
+
+    const size_t one0 = CountJpegs(oneFolder), four0 = CountJpegs(fourFolder);
+    const int passes0 = *four.repaints, onePasses0 = *one.repaints; // a repaint a pass while streaming
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    const size_t oneSaved = CountJpegs(oneFolder) - one0, fourSaved = CountJpegs(fourFolder) - four0;
+    const int passes = *four.repaints - passes0;
+
+    EXPECT_GE(oneSaved, 57u) << "in " << *one.repaints - onePasses0 << " passes";
+    EXPECT_GE(passes, 50) << "the camera kept streaming";
+    EXPECT_NEAR(double(fourSaved), double(passes), 1.0) << "one snapshot per pass";
+}
+
+// A camera that saves and uploads a snapshot at every pass, whose FTP server is not
+// usable when the stream opens and is mended 5 s later: uploads resume within 15 s,
+// and the local snapshots keep their pace all along.
+class MendedFtpTest : public WorkerTest {
+protected:
+    void Run(int port, const char* folder, const std::function<void()>& mend,
+             const std::function<size_t()>& uploaded)
+    {
+        theSetting.SaveFtpInfo("127.0.0.1", std::to_string(port).c_str(), FtpTestServer::kUser,
+                               FtpTestServer::kPassword, folder, 1);
+        Camera& cam = Add("Mended", "still720");
+        cam.Start();
+        ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); }));
+        const size_t saved0 = CountJpegs(m_images);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const size_t savedBroken = CountJpegs(m_images) - saved0;
+        EXPECT_EQ(uploaded(), 0u);
+
+        mend();
+        EXPECT_TRUE(WaitUntil([&] { return uploaded() >= 2; }, 15000)) << "no uploads within 15 s of the mend";
+        const size_t saved1 = CountJpegs(m_images);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const size_t savedGood = CountJpegs(m_images) - saved1;
+        // Generous: a capture thread that waited for the server would lose most of them.
+        EXPECT_GE(savedBroken * 2, savedGood) << savedBroken << " snapshots without the server, " << savedGood
+                                              << " with it";
+        EXPECT_GT(savedGood, 5u);
+    }
+};
+
+TEST_F(MendedFtpTest, AServerStartedAfterTheCamera)
+{
+    const int port = testservers::UnusedLocalPort();
+    std::unique_ptr<FtpTestServer> late;
+    Run(
+        port, "/",
+        [&] {
+            late = std::make_unique<FtpTestServer>(FtpTestServer::Options{.port = port});
+            ASSERT_TRUE(late->ok()) << late->error();
+        },
+        [&] { return late ? CountJpegs(late->root()) : 0; });
+}
+
+// As vsftpd through PAM: the refusal comes seconds late.
+TEST_F(MendedFtpTest, AServerThatRefusesTheLoginThenAccepts)
+{
+    FtpTestServer ftp({.failDelaySeconds = 4, .password = "not the one set"});
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    Run(
+        ftp.port(), "/", [&] { ftp.setPassword(FtpTestServer::kPassword); },
+        [&] { return CountJpegs(ftp.root()); });
+}
+
+TEST_F(MendedFtpTest, AFolderThatIsMadeLater)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    Run(
+        ftp.port(), "/incoming", [&] { fs::create_directory(ftp.root() / "incoming"); },
+        [&] { return CountJpegs(ftp.root() / "incoming"); });
 }
 
 // A camera on a port where the connect is never answered waits in its open while
@@ -378,8 +473,9 @@ constexpr char kLogChild[] = "NORVANTA_WORKER_LOG_CHILD";
 constexpr char kLogUser[] = "logviewer";
 constexpr char kLogPassword[] = "Pw-7f3kq";
 
-// What the child does: a camera and an uploader that reach nothing, and an uploader
-// whose server is frozen, so that uploads are dropped.
+// What the child does: a camera that reaches nothing, an uploader whose connects fail
+// before and after a good one, and an uploader whose server is frozen, so that
+// uploads are dropped.
 TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
 {
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of WorkerLog's tests";
@@ -411,26 +507,38 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
     }
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 
+    FtpTestServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
     FTPINFO ftp = LocalFtp(ftpPort.port());
     {
+        // Nothing listens, then a refused login; a good connection, then a refused one.
         CFtpUploader closed("ClosedFtp");
         FTPINFO login = ftp;
         login.strUser = kLogUser;
         login.strPassword = kLogPassword;
-        closed.Connect(login);
-        closed.UploadFile("/nonexistent.jpg", "n.jpg");
-        // One thread takes the jobs in turn: once the upload is taken, the connect is done.
-        ASSERT_TRUE(WaitUntil([&] { return closed.GetWaitingJobs() == 0; }));
+        FTPINFO good = LocalFtp(server.port());
+        FTPINFO refused = good;
+        refused.strPassword = kLogPassword;
+        // One thread takes the jobs in turn: once the upload after a connect is taken,
+        // the connect is done. Within the retry interval the upload makes no new try.
+        auto connect = [&](const FTPINFO& to) {
+            closed.Connect(to);
+            closed.UploadFile("/nonexistent.jpg", "n.jpg", to);
+            return WaitUntil([&] { return closed.GetWaitingJobs() == 0; });
+        };
+        ASSERT_TRUE(connect(login));
+        login.strPort = good.strPort;
+        ASSERT_TRUE(connect(login));
+        ASSERT_TRUE(connect(good));
+        ASSERT_TRUE(connect(refused));
     }
 
-    FtpTestServer server;
-    ASSERT_TRUE(server.ok()) << server.error();
     server.freeze();
     ftp.strPort = std::to_string(server.port()).c_str();
     {
         CFtpUploader frozen("Frozen");
         frozen.Connect(ftp);
-        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) frozen.UploadFile("/nonexistent.jpg", "n.jpg");
+        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) frozen.UploadFile("/nonexistent.jpg", "n.jpg", ftp);
     }
     server.thaw();
 }
@@ -465,6 +573,11 @@ TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)
     EXPECT_TRUE(
         AnyMatches(lines, R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: .+)"))
         << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: )"
+                                  R"(the FTP server refused the login \(.*\))"))
+        << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: connected to the FTP server 127\.0\.0\.1 port \d+ again)"))
+        << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: n\.jpg not uploaded: no connection to the FTP server)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")) << run.err;
@@ -472,16 +585,28 @@ TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)
         EXPECT_EQ(run.err.find(secret), std::string::npos) << secret << " in the log:\n" << run.err;
 }
 
-// Unasked, only the dropped uploads are said.
-TEST(WorkerLog, SaysOnlyTheDroppedUploadsUnasked)
+// Unasked, only the dropped uploads are said, and the first failed connect after a
+// good one (or before any).
+TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
 {
     SelfRunResult run = RunSelf("WorkerLogChild.*", std::string("-u NORVANTA_LOG ") + kLogChild + "=1");
     EXPECT_EQ(run.status, 0) << run.err;
     auto lines = LogLines(run);
     ASSERT_FALSE(lines.empty()) << run.err;
-    for (const std::string& l : lines)
-        EXPECT_TRUE(std::regex_match(l, std::regex(R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")))
-            << l;
+    const std::string unreached = R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: )";
+    const std::string said = R"(; snapshots stay in the image folder and are not uploaded until it can be )"
+                             R"(reached \(tried again every 10 s\)\.)";
+    std::vector<std::string> connects;
+    for (const std::string& l : lines) {
+        if (l.rfind("ftp: Camera ClosedFtp:", 0) == 0) connects.push_back(l);
+        else
+            EXPECT_TRUE(std::regex_match(l, std::regex(R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")))
+                << l;
+    }
+    ASSERT_EQ(connects.size(), 2u) << run.err;
+    EXPECT_TRUE(std::regex_match(connects[0], std::regex(unreached + ".+" + said))) << connects[0];
+    EXPECT_TRUE(std::regex_match(connects[1], std::regex(unreached + R"(the FTP server refused the login \(.*\))" + said)))
+        << connects[1];
 }
 
 } // namespace

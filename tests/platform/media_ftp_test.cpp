@@ -152,24 +152,50 @@ TEST_F(FtpClient, RefusedLoginAndUnreachableServersThrow)
     EXPECT_NO_THROW(Connect());
 }
 
-TEST_F(FtpClient, ASilentServerEndsInTheConnectTimeOut)
+// The connect time-out bounds reaching the server; the login after it has a bound of
+// its own, so a server that takes seconds to refuse a password (vsftpd through PAM) is
+// reported as refusing it, and one that never greets as not completing the login.
+TEST_F(FtpClient, TimeOutsSayWhichStepTookTooLong)
 {
-    // Accepts the TCP connection (the kernel does) but never greets.
+    SilentPort unanswered; // the SYN goes unanswered
+    ASSERT_TRUE(unanswered.ok()) << unanswered.error();
+    // Takes the TCP connection (the kernel does) but never greets.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = testservers::LoopbackAddress();
     socklen_t len = sizeof a;
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::listen(fd, 4), 0);
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    FtpTestServer late({.failDelaySeconds = 4});
+    ASSERT_TRUE(late.ok()) << late.error();
 
-    session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 300);
-    try {
-        delete session.GetFtpConnection("127.0.0.1", "u", "p", ntohs(a.sin_port));
-        ADD_FAILURE() << "no exception";
-    } catch (const CInternetException& e) {
-        EXPECT_EQ(e.m_dwError, DWORD(CURLE_OPERATION_TIMEDOUT)) << e.what();
+    struct Case {
+        const char* what;
+        int port;
+        DWORD connectTimeoutMs;
+        DWORD error;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"unanswered connect", unanswered.port(), 300, CURLE_OPERATION_TIMEDOUT,
+         "no connection to the FTP server within 300 milliseconds"},
+        {"no greeting", ntohs(a.sin_port), 300, CURLE_OPERATION_TIMEDOUT,
+         "the FTP server did not complete the login within 10000 milliseconds"},
+        {"530 after 4 s", late.port(), 3000, CURLE_LOGIN_DENIED, "the FTP server refused the login ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CInternetSession own;
+        own.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, c.connectTimeoutMs);
+        auto start = std::chrono::steady_clock::now();
+        try {
+            delete own.GetFtpConnection("127.0.0.1", FtpTestServer::kUser, "wrong", INTERNET_PORT(c.port));
+            ADD_FAILURE() << "no exception";
+        } catch (const CInternetException& e) {
+            EXPECT_EQ(e.m_dwError, c.error) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)); // a hang bound
     }
     ::close(fd);
 }

@@ -1,6 +1,7 @@
 // The FTP settings dialog: its checks and what "OK" stores in "Setting.dat", and the
 // connection test against a real FTP server on 127.0.0.1.
 #include <QLineEdit>
+#include <QTimer>
 
 #include "res/dlg_154_ftpinfo.h"
 #include "tests/common/Servers.h"
@@ -168,6 +169,22 @@ TEST_F(FtpInfoDialog, TestConnectionReportsEachOutcome)
     EXPECT_EQ(Test("127.0.0.1", std::to_string(ftp.port() + 65536), user, password), "Connected OK!");
     EXPECT_EQ(Test("   ", port, user, password), "Failed to connect to ftp server.");
     EXPECT_FALSE(HasSettingFile());
+}
+
+// A login that takes seconds (a refusal 4 s late, as vsftpd through PAM gives it)
+// waits off the user-interface thread: its timers keep firing meanwhile, and the
+// refusal is reported as a failed connection.
+TEST_F(FtpInfoDialog, ASlowLoginLeavesTheUserInterfaceThreadFree)
+{
+    FtpTestServer slow({.failDelaySeconds = 4});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(100);
+    EXPECT_EQ(Test("127.0.0.1", std::to_string(slow.port()), FtpTestServer::kUser, "wrong"),
+              "Failed to connect to ftp server.");
+    EXPECT_GE(ticks, 10) << "the user-interface thread waited for the server";
 }
 
 TEST_F(FtpInfoDialog, KeepsOnlyTheNewestTestsConnection)

@@ -1,6 +1,12 @@
 #include "ui/dialogs/DlgFtpInfo.h"
 
+#include <atomic>
 #include <cctype>
+#include <system_error>
+#include <thread>
+
+#include <QEventLoop>
+#include <QMetaObject>
 
 #include "platform/core/DiagLog.h"
 #include "platform/ui/Edit.h"
@@ -112,25 +118,44 @@ void CDlgFtpInfo::OnTestConnection()
     UpdateData(TRUE);
     // Only the newest test's connection is kept; an older one is closed first.
     CloseConnection();
+    const CString server = m_strServer, portText = m_strPort, user = m_strUserId, password = m_strPassword;
+    CFtpConnection* connection = nullptr;
     bool ok = false;
-    {
-        // The test blocks the dialog for at most the connect time-out plus the
-        // server's answers.
-        CWaitCursor wait;
+    // Reaching the server and logging in may take the connect time-out and the login's
+    // own bound, and the folder change the server's answer: the test runs on a thread of
+    // its own while this thread keeps painting and timing, taking no input meanwhile.
+    auto test = [&] {
         try {
-            CString address = theApp.ResolveHostAddress(m_strServer);
+            CString address = theApp.ResolveHostAddress(server);
             // Port 0 (an empty field) makes the client use 21.
-            auto port = static_cast<INTERNET_PORT>(FtpPortNumber(m_strPort) & 0xFFFF);
-            m_pFtpConnection = m_session.GetFtpConnection(address, m_strUserId, m_strPassword, port, FALSE);
-            ok = m_pFtpConnection && m_pFtpConnection->SetCurrentDirectory("/");
-            if (!ok)
-                DiagLog("ftp", "connection test: cannot change to the folder / on %s", m_strServer.GetString());
+            auto port = static_cast<INTERNET_PORT>(FtpPortNumber(portText) & 0xFFFF);
+            connection = m_session.GetFtpConnection(address, user, password, port, FALSE);
+            ok = connection && connection->SetCurrentDirectory("/");
+            if (!ok) DiagLog("ftp", "connection test: cannot change to the folder / on %s", server.GetString());
         } catch (...) {
             DiagLogException("ftp", "connection test: cannot connect to the FTP server %s port %s",
-                             m_strServer.GetString(), m_strPort.GetString());
-            m_pFtpConnection = nullptr;
+                             server.GetString(), portText.GetString());
             ok = false;
         }
+    };
+    {
+        CWaitCursor wait;
+        QEventLoop loop;
+        std::atomic<bool> done{false};
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                test();
+                done = true;
+                QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            });
+        } catch (const std::system_error&) {
+            test(); // no thread to be had: the test blocks the dialog as it runs
+            done = true;
+        }
+        while (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (worker.joinable()) worker.join();
     }
+    m_pFtpConnection = connection;
     ShowWarning(this, ok ? "Connected OK!" : "Failed to connect to ftp server.", 1);
 }
