@@ -74,11 +74,12 @@ void FakeIo(soap* s)
 
 void Check(const CBaseRetInfo& r)
 {
-    // Every outcome is a known code with a message the warning box can show.
+    // Every outcome is a known code with a message the warning box can show: plain
+    // words, no markup, at most 200 bytes.
     static const int kCodes[] = {0, -8, -9, -12, -14};
     bool known = false;
     for (int c : kCodes) known = known || r.GetCode() == c;
-    if (!known || r.GetMsg().size() > 254) std::abort();
+    if (!known || r.GetMsg().size() > 200 || r.GetMsg().find('<') != std::string::npos) std::abort();
 }
 
 template <typename T>

@@ -63,8 +63,7 @@ soap* Connect(const std::string& address, const CBaseSoapSecurityInfo* security,
     if (!ctx) return nullptr;
     // An address without a host fails like an unreachable one.
     if (EveryEndpointNamesAHost(ctx, address)) return ctx;
-    soap_set_sender_error(ctx, "no host in the service address", address.c_str(), SOAP_TCP_ERROR);
-    GetSoapHelper()->SetSoapErrorAndFree(-12, ctx, result);
+    GetSoapHelper()->SetMessageAndFree(-12, "The service address names no host.", ctx, result);
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "soapH.h"
 
+#include "onvif/FailureText.h"
 #include "onvif/SoapBound.h"
 #include "onvif/SoapHelper.h"
 #include "platform/core/DiagLog.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const char* const kDiscoveryEndpoint = "soap.udp://239.255.255.250:3702/";
+const char* const kNoAnswer = "No ONVIF device answered the search.";
 
 CDevice* MakeDevice(const wsdd__ProbeMatchType& match)
 {
@@ -64,7 +66,7 @@ void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, 
 {
     CSoapHelper* helper = GetSoapHelper();
     if (soap_send___wsdd__Probe(soap, kDiscoveryEndpoint, nullptr, probe) != SOAP_OK) {
-        helper->SetSoapError(-9, soap, result);
+        helper->SetFailure(-9, soap, ProbeFailureText(soap), result);
         return;
     }
     bool found = false;
@@ -87,7 +89,8 @@ void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, 
         if (DatagramArrived(soap)) continue;
         // Silence for the receive time-out, or the search's time is up; a search that
         // found devices ends well (its result is set below).
-        if (soap->error != SOAP_OK && !found) helper->SetSoapError(-9, soap, result);
+        if (!found && ExchangeTimedOut(soap)) helper->SetSoapError(-9, soap, result);
+        else if (!found) helper->SetFailure(-9, soap, kNoAnswer, result);
         break;
     }
     EndDatagrams(soap);

@@ -29,6 +29,8 @@ struct BoundData {
     int stallMs = 0;
     std::string timeoutText;
     bool timedOut = false;
+    bool closedEarly = false;
+    bool hostNotFound = false;
     bool datagrams = false;
     bool datagramArrived = false;
     SOAP_SOCKET (*fopen)(soap*, const char*, const char*, int) = nullptr;
@@ -79,7 +81,9 @@ SOAP_SOCKET BoundOpen(soap* s, const char* endpoint, const char* host, int port)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (host && getaddrinfo(host, nullptr, &hints, &found) == 0) {
+    int resolved = host && *host ? getaddrinfo(host, nullptr, &hints, &found) : EAI_NONAME;
+    d->hostNotFound = resolved != 0;
+    if (resolved == 0) {
         for (addrinfo* a = found; a; a = a->ai_next) {
             char text[INET6_ADDRSTRLEN] = {};
             if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0 &&
@@ -136,6 +140,9 @@ size_t BoundRecv(soap* s, char* data, size_t n)
     size_t got = d->frecv(s, data, n);
     if (d->datagrams && (got > 0 || s->peerlen > 0)) d->datagramArrived = true;
     else if (got == 0 && Expired(*d)) MarkTimedOut(s, *d, "receive");
+    // The toolkit reads no further than a whole answer, so an end of input it meets
+    // means the device closed the connection first.
+    else if (got == 0 && !d->datagrams) d->closedEarly = true;
     return got;
 }
 
@@ -179,6 +186,8 @@ void BoundExchange(soap* soap, int totalMs, int stallMs, const std::string& time
     d->stallMs = stallMs;
     d->timeoutText = timeoutText;
     d->timedOut = false;
+    d->closedEarly = false;
+    d->hostNotFound = false;
 }
 
 bool ExchangeTimedOut(soap* soap)
@@ -191,6 +200,18 @@ std::string ExchangeTimeoutText(soap* soap)
 {
     BoundData* d = Data(soap);
     return d ? d->timeoutText : std::string();
+}
+
+bool ExchangeClosedEarly(soap* soap)
+{
+    BoundData* d = Data(soap);
+    return d && d->closedEarly;
+}
+
+bool ExchangeHostNotFound(soap* soap)
+{
+    BoundData* d = Data(soap);
+    return d && d->hostNotFound;
 }
 
 void BeginDatagram(soap* soap)

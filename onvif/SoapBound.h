@@ -17,6 +17,10 @@ void BoundExchange(soap* soap, int totalMs, int stallMs, const std::string& time
 bool ExchangeTimedOut(soap* soap);
 // The message that BoundExchange gave for such a failure.
 std::string ExchangeTimeoutText(soap* soap);
+// True when the peer closed the connection before the whole answer had come.
+bool ExchangeClosedEarly(soap* soap);
+// True when the host name of the last connect resolved to no address.
+bool ExchangeHostNotFound(soap* soap);
 
 // From now on one message is read from one datagram: the message ends where the
 // datagram ends, so that a broken datagram is never joined to the next one.

@@ -10,6 +10,7 @@
 
 #include "soapH.h"
 
+#include "onvif/FailureText.h"
 #include "onvif/OnvifInterface.h"
 #include "onvif/RetInfo.h"
 #include "onvif/SoapBound.h"
@@ -55,9 +56,8 @@ constexpr int kRequestBoundMs = 10000;
 constexpr int kSearchBoundMs = 60000;
 const char* const kRequestTimeout = "The device did not answer within 10 seconds.";
 const char* const kSearchTimeout = "The search found no device within 60 seconds.";
-const char* const kRefused = "The device refused the user name or password.";
 constexpr std::size_t kMessageIdBlock = 100;
-constexpr std::size_t kFaultBuffer = 255;
+constexpr std::size_t kFaultDescription = 4096;
 const char* const kDiscoveryTo = "urn:schemas-xmlsoap-org:ws:2005:04:discovery";
 const char* const kProbeAction = "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe";
 
@@ -84,51 +84,6 @@ void SetNewSoapError(CBaseRetInfo* result)
 void PutLittleEndian(unsigned char* out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-// The text of the first element with this local name (any prefix), entities of the
-// five predefined kinds decoded; "" when there is none.
-std::string ElementText(const std::string& xml, const std::string& name)
-{
-    for (std::string::size_type at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
-        auto nameEnd = xml.find_first_of(" \t\r\n/>", at + 1);
-        if (nameEnd == std::string::npos) return std::string();
-        std::string tag = xml.substr(at + 1, nameEnd - at - 1);
-        auto colon = tag.find(':');
-        if ((colon == std::string::npos ? tag : tag.substr(colon + 1)) != name) continue;
-        auto open = xml.find('>', nameEnd);
-        if (open == std::string::npos || xml[open - 1] == '/') return std::string();
-        std::string raw = xml.substr(open + 1, xml.find('<', open) - open - 1);
-        std::string text;
-        for (std::string::size_type i = 0; i < raw.size(); ++i) {
-            static const struct { const char* entity; char c; } kEntities[] = {
-                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool decoded = false;
-            for (const auto& e : kEntities) {
-                if (raw.compare(i, std::strlen(e.entity), e.entity) == 0) {
-                    text += e.c;
-                    i += std::strlen(e.entity) - 1;
-                    decoded = true;
-                    break;
-                }
-            }
-            if (!decoded) text += raw[i];
-        }
-        auto first = text.find_first_not_of(" \t\r\n");
-        return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    }
-    return std::string();
-}
-
-// What the user reads when the device turned the credentials away at the HTTP level:
-// a short text, and the device's own reason when its answer held a SOAP fault.
-std::string RefusedText(soap* soap)
-{
-    const char* detail = soap_fault_detail(soap);
-    std::string body = detail ? detail : "";
-    std::string reason = ElementText(body, "Text");
-    if (reason.empty()) reason = ElementText(body, "faultstring");
-    return reason.empty() ? std::string(kRefused) : std::string(kRefused) + "\n" + reason;
 }
 
 } // namespace
@@ -246,30 +201,21 @@ void CSoapHelper::SetSoapError(int code, soap* soap, CBaseRetInfo* result)
 {
     if (!result) return;
     result->SetCode(code);
-    if (!soap || soap->error == SOAP_OK) return;
-    std::string text;
-    if (soap->error == 401 || soap->error == 403) {
-        text = RefusedText(soap);
-    } else if (ExchangeTimedOut(soap)) {
-        text = ExchangeTimeoutText(soap);
-    } else {
-        char buffer[kFaultBuffer] = {};
-        soap_sprint_fault(soap, buffer, sizeof buffer);
-        buffer[kFaultBuffer - 1] = '\0';
-        text = buffer;
-    }
-    if (IsDiagLogOn()) {
-        // The whole fault, where the result keeps only its first 254 characters.
-        std::string full = text;
-        if (soap->error != 401 && soap->error != 403 && !ExchangeTimedOut(soap)) {
-            std::string buffer(4096, '\0');
-            soap_sprint_fault(soap, buffer.data(), buffer.size());
-            full = buffer.c_str();
-        }
+    if (soap && soap->error != SOAP_OK) SetFailure(code, soap, FailureText(soap), result);
+}
+
+void CSoapHelper::SetFailure(int code, soap* soap, std::string message, CBaseRetInfo* result)
+{
+    if (soap && soap->error != SOAP_OK && IsDiagLogOn()) {
+        // The user reads plain words; the log keeps the toolkit's whole description.
+        std::string fault(kFaultDescription, '\0');
+        soap_sprint_fault(soap, fault.data(), fault.size());
         DiagLog("onvif", "%s:%d: result %d, gSOAP error %d: %s", soap->host, soap->port, code, soap->error,
-                full.c_str());
+                fault.c_str());
     }
-    result->SetMsg(text.substr(0, kFaultBuffer - 1));
+    if (!result) return;
+    result->SetCode(code);
+    result->SetMsg(message);
 }
 
 void CSoapHelper::SetSoapErrorAndFree(int code, soap* soap, CBaseRetInfo* result)

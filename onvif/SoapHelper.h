@@ -35,8 +35,11 @@ public:
     }
     void FreeSoap(soap* soap);
 
-    // Sets the code and, when the context holds an error, the toolkit's fault text.
+    // Sets the code and, when the context holds an error, says in plain words what
+    // went wrong (FailureText).
     void SetSoapError(int code, soap* soap, CBaseRetInfo* result);
+    // Sets the code and this message; the context's error, if any, goes to the log.
+    void SetFailure(int code, soap* soap, std::string message, CBaseRetInfo* result);
     void SetSoapErrorAndFree(int code, soap* soap, CBaseRetInfo* result);
     void SetMessageAndFree(int code, std::string message, soap* soap, CBaseRetInfo* result);
     void SetOkAndFree(soap* soap, CBaseRetInfo* result);

@@ -83,16 +83,16 @@ std::string ReadRequest(int fd)
     }
 }
 
-std::string HttpResponse(int status, const std::string& body)
+std::string HttpResponse(int status, const std::string& body, const std::string& contentType)
 {
     const char* reason = status == 200   ? "OK"
                          : status == 400 ? "Bad Request"
                          : status == 401 ? "Unauthorized"
                          : status == 403 ? "Forbidden"
+                         : status == 404 ? "Not Found"
                                          : "Internal Server Error";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
-           "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 } // namespace
@@ -148,10 +148,11 @@ void DeviceSimulator::SetBody(const std::string& operation, const std::string& b
     m_bodies[operation] = bodyContent;
 }
 
-void DeviceSimulator::SetRawAnswer(const std::string& operation, const std::string& envelope, int status)
+void DeviceSimulator::SetRawAnswer(const std::string& operation, const std::string& envelope, int status,
+                                   const std::string& contentType)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_raw[operation] = {envelope, status};
+    m_raw[operation] = {envelope, status, contentType};
 }
 
 void DeviceSimulator::SetMode(Mode mode)
@@ -177,10 +178,10 @@ std::string DeviceSimulator::Envelope(const std::string& bodyContent)
            "<SOAP-ENV:Body>" + bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
-std::string DeviceSimulator::Fault(const std::string& reason)
+std::string DeviceSimulator::Fault(const std::string& reason, const std::string& subcode)
 {
     return Envelope("<SOAP-ENV:Fault><SOAP-ENV:Code><SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>"
-                    "<SOAP-ENV:Subcode><SOAP-ENV:Value>ter:NotAuthorized</SOAP-ENV:Value></SOAP-ENV:Subcode>"
+                    "<SOAP-ENV:Subcode><SOAP-ENV:Value>" + subcode + "</SOAP-ENV:Value></SOAP-ENV:Subcode>"
                     "</SOAP-ENV:Code><SOAP-ENV:Reason><SOAP-ENV:Text xml:lang=\"en\">" + reason +
                     "</SOAP-ENV:Text></SOAP-ENV:Reason></SOAP-ENV:Fault>");
 }
@@ -225,21 +226,27 @@ void DeviceSimulator::Handle(int client)
         m_wake.wait_for(lock, std::chrono::seconds(13), [this] { return m_stop.load(); });
         return;
     }
+    if (mode == Mode::Hangup) return;
     int status = 200;
-    std::string answer = mode == Mode::Garbage ? "this is <not> a SOAP & envelope" : Answer(request.operation, request, &status);
+    std::string contentType = kSoapType;
+    std::string answer =
+        mode == Mode::Garbage ? "this is <not> a SOAP & envelope" : Answer(request.operation, request, &status, &contentType);
+    std::string response = HttpResponse(status, answer, contentType);
+    if (mode == Mode::Truncated) response.resize(response.size() - answer.size() / 2);
     if (mode == Mode::Drip) {
-        for (char c : HttpResponse(status, answer)) {
+        for (char c : response) {
             if (!SendAll(client, std::string(1, c))) return;
             if (m_wake.wait_for(lock, std::chrono::seconds(6), [this] { return m_stop.load(); })) return;
         }
         return;
     }
     lock.unlock();
-    SendAll(client, HttpResponse(status, answer));
+    SendAll(client, response);
 }
 
 // Called with the lock held.
-std::string DeviceSimulator::Answer(const std::string& operation, const Request& request, int* status)
+std::string DeviceSimulator::Answer(const std::string& operation, const Request& request, int* status,
+                                    std::string* contentType)
 {
     if (!m_user.empty() && !(request.hasSecurity && request.digestValid)) {
         *status = 400;
@@ -247,8 +254,9 @@ std::string DeviceSimulator::Answer(const std::string& operation, const Request&
     }
     auto raw = m_raw.find(operation);
     if (raw != m_raw.end()) {
-        *status = raw->second.second;
-        return raw->second.first;
+        *status = raw->second.status;
+        *contentType = raw->second.contentType;
+        return raw->second.body;
     }
     auto body = m_bodies.find(operation);
     return Envelope(body != m_bodies.end() ? body->second : DefaultBody(operation));

@@ -1,7 +1,8 @@
 // A small ONVIF device on 127.0.0.1: answers GetDeviceInformation, GetServices,
 // GetProfiles and GetStreamUri over HTTP with canned or given bodies, checks a
 // WS-Security PasswordDigest against its own password, and can answer slowly, a
-// byte at a time or with garbage. Listens on 127.0.0.1, or on ::1 when asked.
+// byte at a time, with garbage, cut short or not at all. Listens on 127.0.0.1, or on
+// ::1 when asked.
 #pragma once
 
 #include <atomic>
@@ -14,8 +15,10 @@
 
 class DeviceSimulator {
 public:
-    // Slow: no answer for 13 s. Drip: the answer one byte every 6 s.
-    enum class Mode { Normal, Slow, Drip, Garbage };
+    // Slow: no answer for 13 s. Drip: the answer one byte every 6 s. Truncated: the
+    // headers and half the body, then the connection closes. Hangup: the connection
+    // closes without an answer.
+    enum class Mode { Normal, Slow, Drip, Garbage, Truncated, Hangup };
 
     // What one request carried, as the device saw it.
     struct Request {
@@ -38,18 +41,22 @@ public:
     // Replaces the body content of one operation's answer ("GetProfiles", ...).
     void SetBody(const std::string& operation, const std::string& bodyContent);
     // Sends this whole text (envelope) with this HTTP status for the operation.
-    void SetRawAnswer(const std::string& operation, const std::string& envelope, int status = 200);
+    void SetRawAnswer(const std::string& operation, const std::string& envelope, int status = 200,
+                      const std::string& contentType = kSoapType);
     void SetMode(Mode mode);
     std::vector<Request> Requests() const;
 
     // A SOAP 1.2 envelope around the body content, declaring the usual prefixes.
     static std::string Envelope(const std::string& bodyContent);
-    static std::string Fault(const std::string& reason);
+    // A fault from the device, with subcode ter:NotAuthorized unless another is given.
+    static std::string Fault(const std::string& reason, const std::string& subcode = "ter:NotAuthorized");
+
+    static constexpr const char* kSoapType = "application/soap+xml; charset=utf-8";
 
 private:
     void Serve();
     void Handle(int client);
-    std::string Answer(const std::string& operation, const Request& request, int* status);
+    std::string Answer(const std::string& operation, const Request& request, int* status, std::string* contentType);
 
     int m_listen = -1;
     int m_port = 0;
@@ -61,7 +68,12 @@ private:
     std::string m_password;
     Mode m_mode = Mode::Normal;
     std::map<std::string, std::string> m_bodies;
-    std::map<std::string, std::pair<std::string, int>> m_raw;
+    struct Raw {
+        std::string body;
+        int status;
+        std::string contentType;
+    };
+    std::map<std::string, Raw> m_raw;
     std::vector<Request> m_requests;
     std::thread m_thread;
 };

@@ -5,7 +5,19 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "onvif/OnvifInterface.h"
+
+const char kRefused[] = "The device refused the user name or password.";
+
+// A failure text the user can read: plain words, no markup, short.
+inline void ExpectPlainFailure(const std::string& text)
+{
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find('<'), std::string::npos) << text;
+    EXPECT_LE(text.size(), 200u) << text;
+}
 
 inline CBaseSoapSecurityInfo Credentials(const std::string& user, const std::string& password)
 {

@@ -1,5 +1,6 @@
 // WS-Discovery search over multicast, inside a private network namespace.
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -295,8 +296,7 @@ TEST(Discovery, SilenceEndsTheSearchAfterTenSeconds)
         SEARCH_OR_SKIP(outcome, c.answers);
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.devices.size(), c.devices);
-        if (c.code == 0) EXPECT_EQ(outcome.message, "") << "the time-out after an answer is no failure";
-        else EXPECT_FALSE(outcome.message.empty());
+        EXPECT_EQ(outcome.message, c.code == 0 ? "" : "No ONVIF device answered the search.");
         EXPECT_GE(outcome.seconds, 9.0);
         EXPECT_LT(outcome.seconds, 15.0);
     }
@@ -312,6 +312,23 @@ TEST(Discovery, SearchEndsSixtySecondsAfterItBegan)
     EXPECT_TRUE(outcome.devices.empty());
     EXPECT_GE(outcome.seconds, 59.5);
     EXPECT_LT(outcome.seconds, 61.0);
+}
+
+TEST(Discovery, ProbeThatCannotLeaveSaysWhy)
+{
+    std::string output, why;
+    auto run = [] {
+        // Without a route for multicast the probe has nowhere to go.
+        if (std::system("ip route del 224.0.0.0/4 dev lo") != 0) return std::string("no route to remove");
+        auto start = std::chrono::steady_clock::now();
+        auto result = CallSearch();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return std::to_string(result->GetCode()) + " " + result->GetMsg() + (seconds < 2 ? "" : " (slow)");
+    };
+    NetworkRun result = RunInPrivateNetwork(run, &output, &why);
+    if (result == NetworkRun::NoNamespace) GTEST_SKIP() << why;
+    ASSERT_EQ(result, NetworkRun::Ran) << why;
+    EXPECT_EQ(output, "-9 The search could not be sent (network is unreachable).");
 }
 
 TEST(Discovery, RealDeviceAnswersParse)

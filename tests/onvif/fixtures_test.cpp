@@ -135,23 +135,31 @@ TEST_F(RealDevice, StreamUri)
     }
 }
 
-TEST_F(RealDevice, FaultsAreFailuresWithTheirText)
+TEST_F(RealDevice, RefusalsReadAsPlainWordsWithTheDevicesReason)
 {
+    const std::string axis = std::string(kRefused) + "\nSender not authorized";
+    const std::string trendnet =
+        std::string(kRefused) + "\nThe action requested requires authorization and the sender is not authorized";
     struct Case {
         const char* file;
         int status;
-        const char* text;
+        std::string message;
     } cases[] = {
-        {"fault-axis-1.xml", 400, "Sender not authorized"},
-        {"fault-trendnet-1.xml", 400, "The action requested requires authorization"},
-        {"fault-tvt-1.xml", 401, "401"},
+        {"fault-axis-1.xml", 400, axis},
+        {"fault-axis-1.xml", 500, axis},
+        {"fault-trendnet-1.xml", 400, trendnet},
+        {"fault-trendnet-1.xml", 500, trendnet},
+        {"fault-axis-1.xml", 403, axis},
+        // A 401 whose fault has no subcode: the status says it.
+        {"fault-tvt-1.xml", 401, std::string(kRefused) + "\nHTTP Error: 401 Unauthorized"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.status));
         m_device.SetRawAnswer("GetDeviceInformation", Load(c.file), c.status);
         auto info = CallDeviceInformation(m_device.Url());
         EXPECT_EQ(info->GetCode(), -12);
-        EXPECT_NE(info->GetMsg().find(c.text), std::string::npos) << info->GetMsg();
+        EXPECT_EQ(info->GetMsg(), c.message);
+        ExpectPlainFailure(info->GetMsg());
         EXPECT_TRUE(info->GetValueMap().empty());
     }
 }

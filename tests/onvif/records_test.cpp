@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "onvif/FailureText.h"
 #include "onvif/OnvifInterface.h"
 
 namespace {
@@ -232,4 +233,28 @@ TEST(Tools, OneFactoryNewObjects)
     std::unique_ptr<IGetStreamUrl> a(GetFactory()->CreateGetStreamUrl());
     std::unique_ptr<IGetStreamUrl> b(GetFactory()->CreateGetStreamUrl());
     EXPECT_NE(a.get(), b.get());
+}
+
+TEST(FailureText, PlainTextDropsMarkupAndFits)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t limit;
+        std::string plain;
+    } cases[] = {
+        {"tags", "<env:Text>Not <b>now</b></env:Text>", 200, "Not now"},
+        {"entities", "a &amp; b &quot;c&quot; &lt;d&gt; &#233; &", 200, "a & b \"c\" d &#233; &"},
+        {"line ends and runs of blanks", "\r\n  one\ttwo \n\n three  ", 200, "one two three"},
+        {"unclosed tag", "reason <Detail", 200, "reason"},
+        {"fits exactly", "abc def", 7, "abc def"},
+        {"cut at a word", "alpha beta gamma", 14, "alpha beta..."},
+        {"word longer than the slack", std::string(60, 'x'), 10, "xxxxxxx..."},
+        {"never inside a character", "\xC3\xA9\xC3\xA9\xC3\xA9x", 6, "\xC3\xA9..."},
+        {"no room even for the dots", "abcdef", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlainText(c.text, c.limit), c.plain);
+    }
 }

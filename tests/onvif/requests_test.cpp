@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceSimulator.h"
+#include "DiscoveryResponder.h"
 #include "OnvifCalls.h"
 #include "XmlText.h"
 
@@ -254,7 +255,7 @@ TEST(Requests, AddressWithoutHostNeverTalksOverStandardStreams)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(info->GetCode(), -12);
         EXPECT_EQ(url->GetCode(), -12);
-        EXPECT_NE(info->GetMsg().find("no host in the service address"), std::string::npos) << info->GetMsg();
+        EXPECT_EQ(info->GetMsg(), "The service address names no host.");
     }
 }
 
@@ -305,28 +306,108 @@ TEST(Requests, IPv6HostIsReached)
     EXPECT_EQ(info->GetValue("Model"), "SIM-1");
 }
 
-TEST(Requests, RefusedCredentialsReadAsAShortText)
+TEST(Requests, FailuresReadAsPlainWords)
 {
-    const std::string refused = "The device refused the user name or password.";
+    const std::string refused = kRefused;
+    const std::string notOnvif = "The answer from this address is not an ONVIF answer.";
+    const std::string html404 = "<!DOCTYPE html><html><head><title>404 Not Found</title></head><body><h1>Not Found</h1>"
+                                "<p>The requested URL was not found on this server.</p></body></html>";
+    const std::string soap11Fault =
+        "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\""
+        " xmlns:ter=\"http://www.onvif.org/ver10/error\"><s:Body><s:Fault><faultcode>ter:NotAuthorized</faultcode>"
+        "<faultstring>Wrong password</faultstring></s:Fault></s:Body></s:Envelope>";
     struct Case {
         const char* name;
-        int status;
         std::string body;
+        int status;
+        const char* contentType;
+        DeviceSimulator::Mode mode;
         std::string message;
     } cases[] = {
-        {"401 without a body", 401, "", refused},
-        {"401 with a plain body", 401, "<html><body>401 Unauthorized</body></html>", refused},
-        {"401 with a fault", 401, DeviceSimulator::Fault("Sender not authorized"), refused + "\nSender not authorized"},
-        {"403 with a fault", 403, DeviceSimulator::Fault("Locked &amp; out"), refused + "\nLocked & out"},
+        {"NotAuthorized fault with 400", DeviceSimulator::Fault("Sender not authorized"), 400, nullptr,
+         DeviceSimulator::Mode::Normal, refused + "\nSender not authorized"},
+        {"NotAuthorized fault with 500", DeviceSimulator::Fault("Sender not Authorized"), 500, nullptr,
+         DeviceSimulator::Mode::Normal, refused + "\nSender not Authorized"},
+        {"NotAuthorized fault of SOAP 1.1", soap11Fault, 500, nullptr, DeviceSimulator::Mode::Normal,
+         refused + "\nWrong password"},
+        {"401 without a body", "", 401, "text/html", DeviceSimulator::Mode::Normal, refused},
+        {"401 with a page", "<html><body>401 Unauthorized</body></html>", 401, "text/html",
+         DeviceSimulator::Mode::Normal, refused},
+        {"401 with a fault", DeviceSimulator::Fault("Sender not authorized"), 401, nullptr,
+         DeviceSimulator::Mode::Normal, refused + "\nSender not authorized"},
+        {"403 with a fault", DeviceSimulator::Fault("Locked &amp; out &lt;5 minutes&gt;"), 403, nullptr,
+         DeviceSimulator::Mode::Normal, refused + "\nLocked & out 5 minutes"},
+        {"other fault", DeviceSimulator::Fault("The requested\n   token does not exist", "ter:InvalidArgVal"), 400,
+         nullptr, DeviceSimulator::Mode::Normal, "The device reported an error.\nThe requested token does not exist"},
+        {"404 with a page", html404, 404, "text/html", DeviceSimulator::Mode::Normal,
+         "The device has no ONVIF service at this address (HTTP 404)."},
+        {"200 with a page", "<html><body>Welcome</body></html>", 200, "text/html", DeviceSimulator::Mode::Normal,
+         notOnvif},
+        {"200 with garbage", "", 200, nullptr, DeviceSimulator::Mode::Garbage, notOnvif},
+        {"200 with another answer", DeviceSimulator::Envelope("<tds:GetHostnameResponse/>"), 200, nullptr,
+         DeviceSimulator::Mode::Normal, notOnvif},
+        {"500 with a page", "<html><body>Internal error</body></html>", 500, "text/html",
+         DeviceSimulator::Mode::Normal, "The device answered with HTTP status 500 instead of an ONVIF answer."},
+        {"answer cut short",
+         DeviceSimulator::Envelope("<tds:GetDeviceInformationResponse><tds:Manufacturer>Norvanta Labs"
+                                   "</tds:Manufacturer><tds:Model>SIM-1</tds:Model></tds:GetDeviceInformationResponse>"),
+         200, nullptr, DeviceSimulator::Mode::Truncated,
+         "The device closed the connection before its answer was complete."},
+        {"no answer", "", 200, nullptr, DeviceSimulator::Mode::Hangup,
+         "The device closed the connection without answering."},
     };
     DeviceSimulator device;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        device.SetRawAnswer("GetDeviceInformation", c.body, c.status);
+        device.SetMode(c.mode);
+        device.SetRawAnswer("GetDeviceInformation", c.body, c.status,
+                            c.contentType ? c.contentType : DeviceSimulator::kSoapType);
         auto info = CallDeviceInformation(device.Url());
         EXPECT_EQ(info->GetCode(), -12);
         EXPECT_EQ(info->GetMsg(), c.message);
+        ExpectPlainFailure(info->GetMsg());
+        EXPECT_TRUE(info->GetValueMap().empty());
     }
+
+    const std::string closed = ClosedPortUrl();
+    const std::string hostAndPort = closed.substr(7, closed.find('/', 7) - 7);
+    auto refusedPort = CallDeviceInformation(closed);
+    EXPECT_EQ(refusedPort->GetCode(), -12);
+    EXPECT_EQ(refusedPort->GetMsg(), "Nothing answers at " + hostAndPort + " (connection refused).");
+}
+
+TEST(Requests, LongReasonIsCutAtAWord)
+{
+    DeviceSimulator device;
+    std::string reason;
+    for (int i = 0; i < 40; ++i) reason += "word" + std::to_string(i) + " ";
+    device.SetRawAnswer("GetDeviceInformation", DeviceSimulator::Fault(reason), 400);
+    auto info = CallDeviceInformation(device.Url());
+    EXPECT_EQ(info->GetCode(), -12);
+    ExpectPlainFailure(info->GetMsg());
+    const std::string full = std::string(kRefused) + "\n" + reason;
+    const std::string& shown = info->GetMsg();
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(full.rfind(kept, 0), 0u) << shown;
+    EXPECT_EQ(full[kept.size()], ' ') << "cut between words: " << shown;
+}
+
+TEST(Requests, UnknownHostIsNamed)
+{
+    // No resolver sends a name with a label over 63 bytes anywhere, and inside a
+    // network of its own none could.
+    const std::string host = std::string(64, 'c') + ".invalid";
+    std::string output, why;
+    auto run = [&] {
+        auto info = CallDeviceInformation("http://" + host + ":8080/onvif/device_service");
+        return std::to_string(info->GetCode()) + " " + info->GetMsg();
+    };
+    NetworkRun result = RunInPrivateNetwork(run, &output, &why);
+    if (result == NetworkRun::NoNamespace) GTEST_SKIP() << why;
+    ASSERT_EQ(result, NetworkRun::Ran) << why;
+    EXPECT_EQ(output, "-12 The host name " + host + " cannot be found.");
 }
 
 TEST(Requests, DrippingDeviceIsCutOffAtTheBound)
@@ -392,34 +473,6 @@ TEST(Requests, UserWithEmptyPasswordStillSendsADigest)
     EXPECT_EQ(info->GetCode(), 0) << info->GetMsg();
     ASSERT_EQ(device.Requests().size(), 1u);
     EXPECT_TRUE(device.Requests()[0].digestValid);
-}
-
-TEST(Requests, TransportFailuresCarryTheToolkitText)
-{
-    DeviceSimulator garbage;
-    garbage.SetMode(DeviceSimulator::Mode::Garbage);
-    DeviceSimulator longFault;
-    longFault.SetRawAnswer("GetDeviceInformation", DeviceSimulator::Fault(std::string(300, 'x')), 400);
-
-    struct Case {
-        const char* name;
-        std::string address;
-    } cases[] = {
-        {"connection refused", ClosedPortUrl()},
-        {"garbage answer", garbage.Url()},
-        {"fault with a long reason", longFault.Url()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto info = CallDeviceInformation(c.address);
-        EXPECT_EQ(info->GetCode(), -12);
-        EXPECT_FALSE(info->GetMsg().empty());
-        EXPECT_LE(info->GetMsg().size(), 254u);
-        EXPECT_TRUE(info->GetValueMap().empty());
-    }
-    auto cut = CallDeviceInformation(longFault.Url());
-    EXPECT_EQ(cut->GetMsg().size(), 254u) << "the fault text is cut, not dropped";
-    EXPECT_NE(cut->GetMsg().find("xxxxxxxxxx"), std::string::npos);
 }
 
 TEST(Requests, SilentDeviceTimesOutAfterTenSeconds)

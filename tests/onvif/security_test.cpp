@@ -216,7 +216,8 @@ TEST(SoapHelper, OutcomeIntoTheRecord)
     soap_sender_fault(failed.get(), std::string(400, 'r').c_str(), nullptr);
     helper->SetSoapError(-12, failed.get(), &record);
     EXPECT_EQ(record.GetCode(), -12);
-    EXPECT_EQ(record.GetMsg().size(), 254u);
+    EXPECT_EQ(record.GetMsg().rfind("The device reported an error.\nrrrr", 0), 0u) << record.GetMsg();
+    EXPECT_EQ(record.GetMsg().size(), 200u) << "a long reason is cut, not dropped";
     helper->SetSoapError(-12, failed.get(), nullptr);
 
     helper->SetMessageAndFree(-8, "get mediauri is null", soap_new(), &record);

@@ -159,7 +159,7 @@ protected:
         auto* device = new CDevice();
         device->SetXAddrs(xaddrs);
         device->SetScopes(scopes);
-        int row = m_dlg.m_lstDevices.InsertItem(m_dlg.m_lstDevices.GetItemCount(), device->GetFirstXAddr().c_str());
+        int row = m_dlg.m_lstDevices.InsertItem(m_dlg.m_lstDevices.GetItemCount(), device->GetPreferredXAddr().c_str());
         m_dlg.m_lstDevices.SetItemData(row, reinterpret_cast<DWORD_PTR>(device));
     }
 
@@ -198,7 +198,7 @@ TEST_F(FindOnvifTest, GetsInformationSortedTokensAndTheStreamAddress)
     EXPECT_TRUE(m_warnings.Texts().empty());
 }
 
-TEST_F(FindOnvifTest, CredentialsGoAsDigestOnlyWhenBothAreGiven)
+TEST_F(FindOnvifTest, CredentialsGoAsDigestWheneverAUserIdIsGiven)
 {
     m_sim.RequireCredentials("admin", "pw");
     Type(m_dlg, kAddress, m_sim.Url());
@@ -209,14 +209,37 @@ TEST_F(FindOnvifTest, CredentialsGoAsDigestOnlyWhenBothAreGiven)
     EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
     for (const auto& r : m_sim.Requests()) EXPECT_TRUE(r.hasSecurity && r.digestValid) << r.operation;
 
-    // A user id alone sends no header; the device refuses and every field stays.
+    // A user id with an empty password still sends a digest, which this device
+    // refuses: one warning in plain words, and every field stays.
     Type(m_dlg, kUserPassword, "");
     Click(m_dlg, kGetInfo);
-    EXPECT_FALSE(m_sim.Requests().back().hasSecurity);
-    ASSERT_EQ(m_warnings.Texts().size(), 1u);
-    EXPECT_FALSE(m_warnings.Texts()[0].empty());
+    EXPECT_TRUE(m_sim.Requests().back().hasSecurity);
+    EXPECT_FALSE(m_sim.Requests().back().digestValid);
+    EXPECT_EQ(m_warnings.Texts(),
+              std::vector<std::string>{"The device refused the user name or password.\nSender not authorized"});
     EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
     EXPECT_EQ(Items(m_dlg, kTokens).size(), 3u);
+
+    // No user id, no header.
+    Type(m_dlg, kUserId, "");
+    Type(m_dlg, kUserPassword, "pw");
+    Click(m_dlg, kGetInfo);
+    EXPECT_FALSE(m_sim.Requests().back().hasSecurity);
+}
+
+TEST_F(FindOnvifTest, FactoryLoginWithoutPasswordIsAnswered)
+{
+    m_sim.RequireCredentials("viewer", "");
+    Type(m_dlg, kAddress, m_sim.Url());
+    Type(m_dlg, kUserId, "viewer");
+    Click(m_dlg, kGetInfo);
+    Click(m_dlg, kGetUrl);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    EXPECT_EQ(Text(m_dlg, kUrl), kStreamUri);
+    EXPECT_EQ(Operations(m_sim), (std::vector<std::string>{"GetDeviceInformation", "GetServices", "GetProfiles",
+                                                           "GetServices", "GetStreamUri"}));
+    for (const auto& r : m_sim.Requests()) EXPECT_TRUE(r.hasSecurity && r.digestValid) << r.operation;
 }
 
 TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
@@ -236,19 +259,27 @@ TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
     EXPECT_EQ(Text(m_dlg, kManufacturer), "");
     EXPECT_EQ(Text(m_dlg, kModelName), "");
 
-    // An empty address fails twice in a row: the services, then the stream request.
+    // When the services cannot be read, each "Get" stops at that one warning.
     m_warnings.Clear();
     Type(m_dlg, kAddress, "");
     Click(m_dlg, kGetUrl);
-    EXPECT_EQ(m_warnings.Texts(), (std::vector<std::string>{"no service address", "no service address"}));
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+    m_warnings.Clear();
+    Type(m_dlg, kAddress, m_sim.Url());
+    m_sim.SetRawAnswer("GetServices", "<html><body>Not Found</body></html>", 404, "text/html");
+    const std::string noService = "The device has no ONVIF service at this address (HTTP 404).";
+    Click(m_dlg, kGetInfo);
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{noService});
+    Click(m_dlg, kGetUrl);
+    EXPECT_EQ(m_warnings.Texts(), (std::vector<std::string>{noService, noService}));
+    EXPECT_EQ(Operations(m_sim).back(), "GetServices") << "nothing asked after the failed lookup";
 
-    // A SOAP fault shows the toolkit's fault text.
+    // A SOAP fault shows plain words with the device's reason.
     m_warnings.Clear();
     m_sim.SetRawAnswer("GetDeviceInformation", DeviceSimulator::Fault("Sender not authorized"), 400);
-    Type(m_dlg, kAddress, m_sim.Url());
     Click(m_dlg, kGetInfo);
-    ASSERT_EQ(m_warnings.Texts().size(), 1u);
-    EXPECT_NE(m_warnings.Texts()[0].find("Sender not authorized"), std::string::npos) << m_warnings.Texts()[0];
+    EXPECT_EQ(m_warnings.Texts(),
+              std::vector<std::string>{"The device refused the user name or password.\nSender not authorized"});
 }
 
 TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
@@ -257,7 +288,7 @@ TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
             "http://169.254.1.1/onvif/device_service", "http://192.0.2.7/onvif/device_service"},
            "b a  c\n");
     AddRow({""}, "");
-    EXPECT_EQ(Rows(m_dlg), (std::vector<std::string>{"https://10.0.0.1/onvif/device_service", ""}));
+    EXPECT_EQ(Rows(m_dlg), (std::vector<std::string>{"http://192.0.2.7/onvif/device_service", ""}));
 
     Click(m_dlg, kPick);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Please select any a device."});
@@ -381,8 +412,8 @@ TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
             EXPECT_FALSE(responder.Probe().empty());
         }
         EXPECT_TRUE(warnings.Texts().empty());
-        EXPECT_EQ(Rows(find), (std::vector<std::string>{"http://169.254.3.3/onvif/device_service",
-                                                        "http://127.0.0.2/onvif/device_service"}));
+        // A row names the address that picking it selects, not the link-local first one.
+        EXPECT_EQ(Rows(find), (std::vector<std::string>{sim.Url(), "http://127.0.0.2/onvif/device_service"}));
         find.m_lstDevices.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
         Click(find, kPick);
         EXPECT_EQ(Items(find, kAddress).size(), 4u);
@@ -402,7 +433,7 @@ TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
 
         // Nobody answers: the result's message, and the rows stay.
         Click(find, kSearch);
-        EXPECT_EQ(warnings.Texts().size(), 1u);
+        EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"No ONVIF device answered the search."});
         EXPECT_EQ(Rows(find), std::vector<std::string>{sim.Url()});
 
         find.m_lstDevices.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);

@@ -105,7 +105,8 @@ void CDlgFindOnvif::OnOK()
 
 CBaseSoapSecurityInfo* CDlgFindOnvif::MakeSecurityInfo()
 {
-    if (m_strUserId.IsEmpty() || m_strUserPassword.IsEmpty()) return nullptr;
+    // Cameras still on a factory login may have no password: a user name is enough.
+    if (m_strUserId.IsEmpty()) return nullptr;
     auto* info = new CBaseSoapSecurityInfo();
     info->SetUser(Std(m_strUserId));
     info->SetPassword(Std(m_strUserPassword));
@@ -168,7 +169,8 @@ void CDlgFindOnvif::OnSearchDevices()
         if (!found) continue;
         auto* copy = new CDevice();
         *copy = *found;
-        int row = m_lstDevices.InsertItem(i, copy->GetFirstXAddr().c_str());
+        // The row names the address that picking the device selects.
+        int row = m_lstDevices.InsertItem(i, copy->GetPreferredXAddr().c_str());
         if (row < 0) {
             delete copy;
             continue;
@@ -201,15 +203,17 @@ void CDlgFindOnvif::OnSelectDevice()
 
 void CDlgFindOnvif::OnDblclkDeviceList() { ShowSelectedDevice(); }
 
-CString CDlgFindOnvif::GetMediaServiceAddress()
+BOOL CDlgFindOnvif::GetMediaServiceAddress(CString& strMedia)
 {
     std::unique_ptr<IGetServices> request(GetFactory()->CreateGetServices());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     CString address;
     m_cboServiceAddress.GetWindowText(address);
     auto result = Take<CStringMapRetInfo>(request->GetServices(Std(address), security.get()));
-    if (!CheckResult(result.get())) return CString();
-    return CString(result->GetValue("media").c_str());
+    strMedia.Empty();
+    if (!CheckResult(result.get())) return FALSE;
+    strMedia = result->GetValue("media").c_str();
+    return TRUE;
 }
 
 void CDlgFindOnvif::OnGetDeviceInfo()
@@ -228,7 +232,8 @@ void CDlgFindOnvif::OnGetDeviceInfo()
     m_strModelName = info->GetValue("Model").c_str();
 
     std::unique_ptr<IGetMediaProfiles> profilesRequest(GetFactory()->CreateGetMediaProfiles());
-    CString media = GetMediaServiceAddress();
+    CString media;
+    if (!GetMediaServiceAddress(media)) return;
     auto profiles = Take<CStringListRetInfo>(profilesRequest->GetMediaProfiles(Std(media), security.get()));
     if (!CheckResult(profiles.get())) return;
 
@@ -241,7 +246,8 @@ void CDlgFindOnvif::OnGetStreamUrl()
 {
     UpdateData(TRUE);
     CWaitCursor wait;
-    CString media = GetMediaServiceAddress();
+    CString media;
+    if (!GetMediaServiceAddress(media)) return;
     CString token;
     m_cboProfileToken.GetWindowText(token);
     std::unique_ptr<IGetStreamUrl> request(GetFactory()->CreateGetStreamUrl());

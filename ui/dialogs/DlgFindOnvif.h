@@ -33,11 +33,13 @@ public:
     void OnGetStreamUrl();
     void OnDblclkDeviceList();
 
-    // A new record for the requests, or nullptr when the user id or password is empty.
+    // A new record for the requests, or nullptr when the user id is empty.
     CBaseSoapSecurityInfo* MakeSecurityInfo();
     // Shows the record's message when it reports a failure; TRUE on success.
     BOOL CheckResult(const CBaseRetInfo* pResult);
-    CString GetMediaServiceAddress();
+    // The media service address from GetServices ("" when the device lists none);
+    // FALSE, with the failure already shown, when the request failed.
+    BOOL GetMediaServiceAddress(CString& strMedia);
     void DeleteAllDevices();
     void ClearStreamUrl();
     void ClearDeviceInfo();
