@@ -30,21 +30,12 @@
 #include "tests/common/Servers.h"
 #include "tests/common/TempDir.h"
 #include "tests/monitor/TestRecord.h"
+#include "tests/monitor/WorkerCamera.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& pred, int limitMs = 30000)
-{
-    auto end = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 size_t CountJpegs(const fs::path& folder)
 {
@@ -53,21 +44,6 @@ size_t CountJpegs(const fs::path& folder)
     for (auto& e : fs::directory_iterator(folder, ec))
         if (e.path().extension() == ".jpg") ++n;
     return n;
-}
-
-// Pure blue, as the outlines are drawn, in the picture as a window shows it. Drawn no
-// smaller than the largest test frame (1920 x 1080), every pixel of it shows.
-bool HasOutline(CxImage& img)
-{
-    bool drawn = false;
-    const QImage shown = DrawnPicture(img, 1920, 1080, &drawn);
-    if (!drawn) return false;
-    for (int y = 0; y < shown.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        for (int x = 0; x < shown.width(); ++x)
-            if (row[x] == qRgb(0, 0, 255)) return true;
-    }
-    return false;
 }
 
 // Strongly blue pixels of a JPEG file (what an outline leaves after compression);
@@ -111,36 +87,6 @@ FTPINFO LocalFtp(int port)
     ftp.strFolder = "/";
     return ftp;
 }
-
-// One camera: the state a window would hold, a worker, and the passes it showed.
-struct Camera {
-    std::shared_ptr<CMonitorState> state = std::make_shared<CMonitorState>();
-    std::shared_ptr<CCaptureWorker> worker;
-    std::shared_ptr<std::atomic<int>> repaints = std::make_shared<std::atomic<int>>(0);
-
-    Camera(const CAMERAINFO& info, bool preview)
-    {
-        state->SetCameraInfo(info);
-        auto count = repaints;
-        state->SetRepaint([count] { ++*count; });
-        worker = std::make_shared<CCaptureWorker>(state, preview);
-    }
-    ~Camera() { worker->RequestStop(); }
-    void Start() { ASSERT_TRUE(worker->Start()); }
-    bool Streaming() const { return state->m_bStreaming.load() != 0; }
-    // Looks at the shown picture after each of the next passes; true when any had outlines.
-    bool OutlinesIn(int passes)
-    {
-        bool seen = false;
-        for (int i = 0; i < passes; ++i) {
-            int before = repaints->load();
-            if (!WaitUntil([&] { return repaints->load() > before; })) return seen;
-            CSingleLock lock(&state->m_mutex, TRUE);
-            seen = seen || HasOutline(state->m_imgDisplay);
-        }
-        return seen;
-    }
-};
 
 class WorkerTest : public testing::Test {
 protected:
@@ -348,31 +294,6 @@ TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
     EXPECT_FALSE(lost.Streaming());
     EXPECT_NE(lost.state->m_nStatus, CAMERASTATUS_OPEN_FAILED) << "the open is still waiting";
 }
-
-// A port on 127.0.0.1 that is bound but not listening: a connect is refused at once.
-class ClosedPort {
-public:
-    ClosedPort()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            m_port = ntohs(a.sin_port);
-    }
-    ~ClosedPort()
-    {
-        if (m_fd >= 0) close(m_fd);
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 constexpr char kLogChild[] = "NORVANTA_WORKER_LOG_CHILD";
 constexpr char kLogUser[] = "logviewer";
