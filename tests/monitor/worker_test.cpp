@@ -170,20 +170,24 @@ TEST_F(WorkerTest, PreviewSensitivityAppliesFromTheNextPassAndOnlyInPreview)
 }
 
 // A 5 fps camera read 30 frames a pass would make a pass every six seconds; the
-// preview caps the batch at the 5 frames a second that the stream reports.
+// preview caps the batch at the 5 frames a second of the stream, whether the stream
+// states its rate (H.264 with timing information) or not (Motion JPEG, openh264).
 TEST_F(WorkerTest, PreviewCapsTheFramesOfAPassAtTheStreamsRate)
 {
     RtspTestServer slow({.fps = 5});
     ASSERT_TRUE(slow.ok()) << slow.error();
-    Camera& preview = Add("Preview", "moving720", true, [&](CAMERAINFO& i) {
-        i.nFps = 30;
-        i.nPort = slow.port();
-    });
-    preview.Start();
-    ASSERT_TRUE(WaitUntil([&] { return preview.Streaming(); }));
-    int p0 = *preview.repaints;
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_GE(*preview.repaints - p0, 3);
+    for (const char* path : {"moving720", "mjpeg720", "notiming720"}) {
+        Camera& preview = Add(path, path, true, [&](CAMERAINFO& i) {
+            i.nFps = 30;
+            i.nPort = slow.port();
+        });
+        preview.Start();
+        ASSERT_TRUE(WaitUntil([&] { return preview.Streaming(); })) << path;
+        int p0 = *preview.repaints;
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        EXPECT_GE(*preview.repaints - p0, 3) << path;
+        preview.worker->RequestStop();
+    }
 }
 
 TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
