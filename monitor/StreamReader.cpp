@@ -302,8 +302,11 @@ bool CStreamReader::MeasureRate()
 {
     const AVStream* stream = m_pFormat->streams[m_nStream];
     std::vector<int64_t> stamps;
-    const auto until = Clock::now() + std::chrono::milliseconds(kRateMeasureMs);
-    while (stamps.size() < kRateFrames && Clock::now() < until) {
+    const auto start = Clock::now();
+    const auto most = std::chrono::milliseconds(kRateMeasureMs);
+    for (;;) {
+        const auto spent = Clock::now() - start;
+        if (stamps.size() >= kRateFrames || spent >= most || (stamps.size() >= 2 && spent >= most / 2)) break;
         AVPacket* packet = av_packet_alloc();
         if (!packet) break;
         int rc = ReadFromStream(packet);

@@ -36,8 +36,9 @@ constexpr int kDecoderThreads = 2;
 constexpr int kStreamOpenTimeoutMs = 10000;
 constexpr int kStreamReadTimeoutMs = 5000;
 
-// A stream that states no frame rate has it measured from the timestamps of the frames
-// that come within this time of the open (frames still in hand are not waited for).
+// A stream that states no frame rate has it measured from the timestamps of its first
+// frames: those of half this time once two have come, else of this time at most (a read
+// under way is not cut short, or the stream would lose its place).
 constexpr int kRateMeasureMs = 1000;
 
 class CStreamReader {
