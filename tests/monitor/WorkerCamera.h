@@ -1,5 +1,6 @@
-// A camera's capture worker without any window, for the worker tests: the state a
-// window would hold, the worker and the passes it showed; and the ports it meets.
+// A camera's capture worker without any window, for the worker tests: the program
+// folder, the state a window would hold, the worker and the passes it showed; and the
+// ports it meets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,12 +11,28 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
 
 #include "monitor/CaptureWorker.h"
+#include "platform/core/AppContext.h"
+#include "store/InterfaceSetting.h"
 #include "tests/common/DrawnPicture.h"
+#include "tests/common/TempDir.h"
+
+// Makes app the program folder, with an empty model table, FTP transfer off and host
+// names resolved by the system.
+inline void UseProgramDir(const TempDir& app)
+{
+    platform::SetAppDir(app.dir().c_str());
+    platform::SetHostResolver(nullptr);
+    FILE* f = fopen((app.dir() + "Camera2.dat").c_str(), "wb");
+    if (f) fclose(f);
+    theSetting.LoadModelList();
+    theSetting.SaveFtpInfo("", "", "", "", "", 0);
+}
 
 // Waits for pred without an event loop (a worker needs none); false after the limit.
 inline bool WaitUntil(const std::function<bool()>& pred, int limitMs = 30000)

@@ -100,12 +100,7 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of StreamLoginLog's tests";
     const auto start = std::chrono::steady_clock::now();
     TempDir app;
-    platform::SetAppDir(app.dir().c_str());
-    platform::SetHostResolver(nullptr);
-    FILE* f = fopen((app.dir() + "Camera2.dat").c_str(), "wb");
-    if (f) fclose(f);
-    theSetting.LoadModelList();
-    theSetting.SaveFtpInfo("", "", "", "", "", 0);
+    UseProgramDir(app);
     std::filesystem::create_directories(app.path() / "images");
     for (auto [model, url] : {std::pair{"Secure", kTemplate},
                               {"Path", "rtsp://{%ip}:{%port}/{%name}/{%password}?user={%name}&password={%password}"}}) {
@@ -169,34 +164,26 @@ std::vector<std::string> LoginTexts()
     return texts;
 }
 
-bool AnyLine(const std::vector<std::string>& lines, const std::string& pattern)
-{
-    const std::regex re(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )" + pattern);
-    for (const std::string& l : lines)
-        if (std::regex_match(l, re)) return true;
-    return false;
-}
-
 TEST(StreamLoginLog, NamesTheCameraInFfmpegsMessagesAndNeverShowsALogin)
 {
     SelfRunResult run = RunSelf("StreamLoginLogChild.*", std::string("NORVANTA_LOG=1 ") + kLogChild + "=1");
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto lines = run.Lines();
+    const auto lines = LogLines(run);
     // FFmpeg's messages, one line each, under the camera they are about.
-    EXPECT_TRUE(AnyLine(lines, R"(stream: Camera Wrong\d: FFmpeg rtsp: method DESCRIBE failed: 401 Unauthorized)"))
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: FFmpeg rtsp: method DESCRIBE failed: 401 Unauthorized)"))
         << run.err;
-    EXPECT_TRUE(AnyLine(
+    EXPECT_TRUE(AnyMatches(
         lines, R"(stream: Camera Path\d: FFmpeg tcp: Connection to tcp://127\.0\.0\.1:\d+\?timeout=0 failed: .+)"))
         << run.err;
     // The program's own lines on failed opens and on the lost streams.
-    EXPECT_TRUE(AnyLine(lines, R"(stream: Camera Wrong\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
-    EXPECT_TRUE(AnyLine(lines, R"(stream: Camera Path\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
-    EXPECT_TRUE(AnyLine(lines, R"(stream: Camera Right\d: (cannot read|no frame from) rtsp://127\.0\.0\.1:\d+: .+)"))
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Path\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: (cannot read|no frame from) rtsp://127\.0\.0\.1:\d+: .+)"))
         << run.err;
-    EXPECT_TRUE(AnyLine(lines, R"(stream: Camera Right\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_EQ(lines.size(), run.Lines().size()) << "not all whole log lines:\n" << run.err;
     for (const std::string& line : lines)
-        EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [a-z]+: Camera .+)")))
-            << "not a whole log line: " << line;
+        EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+: Camera .+"))) << line;
     for (const std::string& text : LoginTexts())
         EXPECT_EQ(run.err.find(text), std::string::npos) << "\"" << text << "\" in the log:\n" << run.err;
 }

@@ -102,6 +102,9 @@ TEST(StreamReader, RefusedUnknownAndForbiddenStreamsDoNotOpen)
     EXPECT_TRUE(reader.Grab());
 }
 
+// A camera that goes silent with its session open is noticed at the first read
+// deadline: the read that meets it hands back no frame, although FFmpeg still holds
+// the last one that came. An open meets its own deadline.
 TEST(StreamReader, FrozenServerMeetsTheOpenAndReadDeadlines)
 {
     RtspTestServer server;
@@ -111,32 +114,11 @@ TEST(StreamReader, FrozenServerMeetsTheOpenAndReadDeadlines)
     ASSERT_TRUE(streaming.Grab());
 
     server.freeze();
-    // Frames still in the socket may come first; then the read deadline ends it.
-    auto start = Clock::now();
-    while (streaming.Grab()) ASSERT_LT(Clock::now() - start, 30s) << "Grab never failed";
-
-    CStreamReader opening(nullptr, 1000, 1000);
-    EXPECT_FALSE(opening.Open(server.url("moving720")));
-    server.thaw();
-}
-
-// A camera that goes silent with its session open is noticed at the first read
-// deadline: the read that meets it hands back no frame, although FFmpeg still holds
-// the last one that came.
-TEST(StreamReader, AReadThatMeetsTheDeadlineHandsBackNoFrame)
-{
-    RtspTestServer server;
-    ASSERT_TRUE(server.ok()) << server.error();
-    CStreamReader reader(nullptr, 1000, 1000);
-    ASSERT_TRUE(reader.Open(server.url("moving720")));
-    ASSERT_TRUE(reader.Grab());
-
-    server.freeze();
     const auto frozen = Clock::now();
     for (;;) {
-        ASSERT_LT(Clock::now() - frozen, 30s) << "no read met the deadline";
+        ASSERT_LT(Clock::now() - frozen, 30s) << "Grab never failed";
         const auto start = Clock::now();
-        const bool got = reader.Grab();
+        const bool got = streaming.Grab();
         if (Clock::now() - start >= 900ms) {
             EXPECT_FALSE(got) << "a frame came back after the deadline";
             break;
@@ -144,6 +126,9 @@ TEST(StreamReader, AReadThatMeetsTheDeadlineHandsBackNoFrame)
         // Frames still in the socket come first.
         ASSERT_TRUE(got);
     }
+
+    CStreamReader opening(nullptr, 1000, 1000);
+    EXPECT_FALSE(opening.Open(server.url("moving720")));
     server.thaw();
 }
 

@@ -99,13 +99,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_rtsp->ok()) << s_rtsp->error();
-        platform::SetAppDir(m_app.dir().c_str());
-        platform::SetHostResolver(nullptr);
+        UseProgramDir(m_app);
         fs::create_directories(m_images);
-        FILE* f = fopen((m_app.dir() + "Camera2.dat").c_str(), "wb");
-        if (f) fclose(f);
-        theSetting.LoadModelList();
-        theSetting.SaveFtpInfo("", "", "", "", "", 0);
     }
     void TearDown() override
     {
@@ -309,12 +304,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
 {
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of WorkerLog's tests";
     TempDir app;
-    platform::SetAppDir(app.dir().c_str());
-    platform::SetHostResolver(nullptr);
-    FILE* f = fopen((app.dir() + "Camera2.dat").c_str(), "wb");
-    if (f) fclose(f);
-    theSetting.LoadModelList();
-    theSetting.SaveFtpInfo("", "", "", "", "", 0);
+    UseProgramDir(app);
 
     ClosedPort rtsp, ftpPort;
     ASSERT_NE(rtsp.port(), 0);
@@ -358,26 +348,6 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) frozen.UploadFile("/nonexistent.jpg", "n.jpg");
     }
     server.thaw();
-}
-
-// The log's lines in what the child wrote, as "area: message".
-std::vector<std::string> LogLines(const SelfRunResult& run)
-{
-    static const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ([a-z]+: .*))");
-    std::vector<std::string> found;
-    for (const std::string& l : run.Lines()) {
-        std::smatch m;
-        if (std::regex_match(l, m, line)) found.push_back(m[1]);
-    }
-    return found;
-}
-
-bool AnyMatches(const std::vector<std::string>& lines, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    for (const std::string& l : lines)
-        if (std::regex_match(l, re)) return true;
-    return false;
 }
 
 TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)
