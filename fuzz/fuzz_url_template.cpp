@@ -1,5 +1,7 @@
 // Filling an address template from any record: no crash, a template without tokens
-// comes back lower-cased and unchanged, and the credential flag follows its tokens.
+// comes back lower-cased and unchanged, the credential flag follows its tokens, and
+// any login keeps its place in the address and decodes to the login as stored.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,5 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (lower.Find("{%") < 0 && url != lower) std::abort();
     bool tokens = lower.Find("{%name}") >= 0 || lower.Find("{%password}") >= 0;
     if (bool(bCredentials) != tokens) std::abort();
+
+    const std::string login = FieldText(info.szLoginId).str() + ":" + FieldText(info.szPassword).str();
+    const std::string filled = ExpandUrlTemplate("rtsp://{%name}:{%password}@h/", info, bCredentials).str();
+    const std::string head = "rtsp://", tail = "@h/";
+    if (filled.size() < head.size() + tail.size() || filled.compare(0, head.size(), head) != 0 ||
+        filled.compare(filled.size() - tail.size(), tail.size(), tail) != 0)
+        std::abort();
+    const std::string userInfo = filled.substr(head.size(), filled.size() - head.size() - tail.size());
+    if (userInfo.find_first_of("/?#@") != std::string::npos || std::count(userInfo.begin(), userInfo.end(), ':') != 1)
+        std::abort();
+    std::string decoded;
+    for (size_t i = 0; i < userInfo.size(); ++i) {
+        if (userInfo[i] == '%' && i + 2 < userInfo.size()) {
+            decoded += char(std::stoi(userInfo.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += userInfo[i];
+        }
+    }
+    if (decoded != login) std::abort();
     return 0;
 }

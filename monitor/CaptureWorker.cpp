@@ -166,7 +166,14 @@ void CCaptureWorker::CaptureLoop()
         if (theSetting.IsFtpEnabled()) m_uploader.Connect(theSetting.GetFtpInfo());
 
         CStreamReader reader([this] { return StopRequested(); });
-        if (IsDiagLogOn()) reader.SetLogName("Camera " + FieldText(info.szCameraName).str());
+        // Only the preview reads by the stream's own rate.
+        reader.SetMeasureRate(m_bPreview);
+        if (IsDiagLogOn()) {
+            reader.SetLogName("Camera " + FieldText(info.szCameraName).str());
+            std::vector<std::string> secrets = UrlLoginForms(FieldText(info.szLoginId));
+            for (std::string& form : UrlLoginForms(FieldText(info.szPassword))) secrets.push_back(std::move(form));
+            reader.SetLogSecrets(std::move(secrets));
+        }
         BOOL bCredentials = FALSE;
         bool opened = false;
         for (const CString& tmpl : urls) {

@@ -1,6 +1,8 @@
 #include "monitor/StreamReader.h"
 
-#include <mutex>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 #include "platform/core/DiagLog.h"
 
@@ -16,6 +18,11 @@ namespace {
 
 // Higher rates are a clock (the 90 kHz of RTP) standing in for an unknown rate.
 constexpr double kMaxFps = 1000.0;
+// Frames enough to measure a rate by: half a second at 30 fps.
+constexpr size_t kRateFrames = 16;
+
+// The reader whose FFmpeg call runs on this thread: FFmpeg's messages name no stream.
+thread_local const CStreamReader* t_current = nullptr;
 
 double Rate(AVRational r)
 {
@@ -35,7 +42,62 @@ std::string LogAddress(const std::string& url)
     return text;
 }
 
+std::string PercentDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The user name and password of an address's user information, as they stand in it
+// and decoded.
+std::vector<std::string> UserInfoForms(const std::string& url)
+{
+    char auth[1024] = {};
+    av_url_split(nullptr, 0, auth, sizeof auth, nullptr, 0, nullptr, nullptr, 0, url.c_str());
+    const std::string info = auth;
+    const size_t colon = info.find(':');
+    std::vector<std::string> forms;
+    for (const std::string& part : {info.substr(0, colon), colon == std::string::npos ? "" : info.substr(colon + 1)}) {
+        if (part.empty()) continue;
+        forms.push_back(part);
+        forms.push_back(PercentDecoded(part));
+    }
+    return forms;
+}
+
+// Every occurrence of every secret, the longest first, becomes "***".
+void Scrub(std::string& text, std::vector<std::string> secrets)
+{
+    std::sort(secrets.begin(), secrets.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (const std::string& secret : secrets) {
+        if (secret.empty()) continue;
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+            text.replace(at, secret.size(), "***");
+    }
+}
+
 } // namespace
+
+// Marks the reader whose FFmpeg calls run on this thread for as long as it lives.
+class CStreamReader::Current {
+public:
+    explicit Current(const CStreamReader* reader) : m_prev(t_current) { t_current = reader; }
+    ~Current() { t_current = m_prev; }
+    Current(const Current&) = delete;
+    Current& operator=(const Current&) = delete;
+
+private:
+    const CStreamReader* m_prev;
+};
 
 CStreamReader::CStreamReader(std::function<bool()> stopRequested, int openTimeoutMs, int readTimeoutMs)
     : m_stopRequested(std::move(stopRequested)), m_nOpenTimeoutMs(openTimeoutMs), m_nReadTimeoutMs(readTimeoutMs)
@@ -46,6 +108,7 @@ CStreamReader::CStreamReader(std::function<bool()> stopRequested, int openTimeou
         // At its default level FFmpeg prints every glitch of every stream it recovers
         // from; its errors are enough.
         av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(&CStreamReader::FfmpegLog);
     });
 }
 
@@ -61,13 +124,66 @@ int CStreamReader::Interrupt(void* opaque)
 
 bool CStreamReader::Expired() const
 {
-    return (m_stopRequested && m_stopRequested()) || Clock::now() >= m_deadline;
+    return StopRequested() || Clock::now() >= m_deadline;
+}
+
+void CStreamReader::SetLogName(std::string name)
+{
+    std::lock_guard<std::mutex> l(m_logLock);
+    m_strLogName = std::move(name);
+}
+
+void CStreamReader::SetLogSecrets(std::vector<std::string> secrets)
+{
+    std::lock_guard<std::mutex> l(m_logLock);
+    m_secrets = std::move(secrets);
+}
+
+// FFmpeg's messages of every stream of the process: a camera's decoder threads say
+// theirs through their codec context, everything else runs on the camera's thread.
+void CStreamReader::FfmpegLog(void* avcl, int level, const char* fmt, va_list args)
+{
+    if (level > av_log_get_level() || !IsDiagLogOn()) return;
+    const AVClass* avClass = avcl ? *static_cast<const AVClass* const*>(avcl) : nullptr;
+    const CStreamReader* reader = t_current;
+    if (avClass == avcodec_get_class()) {
+        // Only readers set a codec context's opaque value in this program.
+        if (const void* owner = static_cast<const AVCodecContext*>(avcl)->opaque)
+            reader = static_cast<const CStreamReader*>(owner);
+    }
+    // A message may come in pieces; the line goes out whole.
+    thread_local std::string t_line;
+    char piece[1024];
+    vsnprintf(piece, sizeof piece, fmt, args);
+    t_line += piece;
+    if (t_line.empty() || t_line.back() != '\n') return;
+    std::string message;
+    message.swap(t_line);
+    while (!message.empty() && isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+    if (message.empty()) return;
+
+    const char* from = avClass && avClass->item_name ? avClass->item_name(avcl) : nullptr;
+    message = (from ? std::string("FFmpeg ") + from : std::string("FFmpeg")) + ": " + message;
+    if (!reader) {
+        DiagLog("stream", "%s", message.c_str());
+    } else if (!reader->StopRequested()) { // what a stop cuts short is no failure
+        reader->LogLine(message);
+    }
+}
+
+void CStreamReader::LogLine(const std::string& message) const
+{
+    std::lock_guard<std::mutex> l(m_logLock);
+    std::string text = message;
+    Scrub(text, m_secrets);
+    Scrub(text, m_urlSecrets);
+    DiagLog("stream", "%s%s%s", m_strLogName.c_str(), m_strLogName.empty() ? "" : ": ", text.c_str());
 }
 
 void CStreamReader::LogFailure(const char* what, int rc) const
 {
     // A stop is asked for, not a failure.
-    if (!IsDiagLogOn() || (m_stopRequested && m_stopRequested())) return;
+    if (!IsDiagLogOn() || StopRequested()) return;
     std::string reason;
     if (Clock::now() >= m_deadline) {
         reason = "timed out";
@@ -78,14 +194,23 @@ void CStreamReader::LogFailure(const char* what, int rc) const
     } else {
         reason = "out of memory";
     }
-    DiagLog("stream", "%s%s%s %s: %s", m_strLogName.c_str(), m_strLogName.empty() ? "" : ": ", what,
-            m_strUrl.c_str(), reason.c_str());
+    std::string address;
+    {
+        std::lock_guard<std::mutex> l(m_logLock);
+        address = m_strUrl;
+    }
+    LogLine(std::string(what) + " " + address + ": " + reason);
 }
 
 bool CStreamReader::Open(const std::string& url)
 {
+    Current current(this);
     Close();
-    if (IsDiagLogOn()) m_strUrl = LogAddress(url);
+    if (IsDiagLogOn()) {
+        std::lock_guard<std::mutex> l(m_logLock);
+        m_strUrl = LogAddress(url);
+        m_urlSecrets = UserInfoForms(url);
+    }
     Arm(m_nOpenTimeoutMs);
     if (Expired()) { // FFmpeg would connect before it first asks
         LogFailure("cannot open", 0);
@@ -144,6 +269,7 @@ bool CStreamReader::Open(const std::string& url)
         return false;
     }
     m_pCodec->thread_count = kDecoderThreads;
+    m_pCodec->opaque = this; // names the camera in its decoder threads' messages
     if ((rc = avcodec_open2(m_pCodec, decoder, nullptr)) < 0) {
         LogFailure("cannot open the decoder of", rc);
         Close();
@@ -152,11 +278,83 @@ bool CStreamReader::Open(const std::string& url)
     // As OpenCV reports a stream's rate: the real base rate, else the average.
     m_fps = Rate(stream->r_frame_rate);
     if (m_fps == 0) m_fps = Rate(stream->avg_frame_rate);
+    if (m_fps == 0 && m_bMeasureRate && !MeasureRate()) {
+        Close();
+        return false;
+    }
     return true;
+}
+
+int CStreamReader::ReadFromStream(AVPacket* packet)
+{
+    int rc = av_read_frame(m_pFormat, packet);
+    // A read cut off by the deadline still hands back the frame that FFmpeg's parser
+    // held: the camera has gone silent all the same, and waiting for a second deadline
+    // would only put off noticing it.
+    if (rc >= 0 && Expired()) {
+        av_packet_unref(packet);
+        rc = AVERROR_EXIT;
+    }
+    return rc;
+}
+
+bool CStreamReader::MeasureRate()
+{
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    std::vector<int64_t> stamps;
+    const auto start = Clock::now();
+    const auto most = std::chrono::milliseconds(kRateMeasureMs);
+    for (;;) {
+        const auto spent = Clock::now() - start;
+        if (stamps.size() >= kRateFrames || spent >= most || (stamps.size() >= 2 && spent >= most / 2)) break;
+        AVPacket* packet = av_packet_alloc();
+        if (!packet) break;
+        int rc = ReadFromStream(packet);
+        if (rc < 0) {
+            av_packet_free(&packet);
+            LogFailure("cannot read", rc);
+            return false;
+        }
+        if (packet->stream_index != m_nStream) {
+            av_packet_free(&packet);
+            continue;
+        }
+        const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (t != AV_NOPTS_VALUE && std::find(stamps.begin(), stamps.end(), t) == stamps.end()) stamps.push_back(t);
+        m_pending.push_back(packet);
+    }
+    // The usual step between frames in time order: a frame or two missing, or a jump
+    // of the clock, does not sway it.
+    std::sort(stamps.begin(), stamps.end());
+    std::vector<int64_t> steps;
+    for (size_t i = 1; i < stamps.size(); ++i) steps.push_back(stamps[i] - stamps[i - 1]);
+    if (!steps.empty()) {
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        const double seconds = double(steps[steps.size() / 2]) * av_q2d(stream->time_base);
+        m_fps = seconds > 0 ? Rate(av_d2q(1.0 / seconds, 1000000)) : 0.0;
+    }
+    return true;
+}
+
+int CStreamReader::ReadPacket()
+{
+    if (m_pending.empty()) return ReadFromStream(m_pPacket);
+    AVPacket* kept = m_pending.front();
+    m_pending.pop_front();
+    av_packet_move_ref(m_pPacket, kept);
+    av_packet_free(&kept);
+    return 0;
+}
+
+void CStreamReader::ClearPending()
+{
+    for (AVPacket* packet : m_pending) av_packet_free(&packet);
+    m_pending.clear();
 }
 
 bool CStreamReader::Grab()
 {
+    Current current(this);
     m_bHasFrame = false;
     if (!IsOpened()) return false;
     Arm(m_nReadTimeoutMs);
@@ -172,7 +370,7 @@ bool CStreamReader::Grab()
             LogFailure("no frame from", 0);
             return false;
         }
-        if ((rc = av_read_frame(m_pFormat, m_pPacket)) < 0) {
+        if ((rc = ReadPacket()) < 0) {
             LogFailure("cannot read", rc);
             return false;
         }
@@ -185,6 +383,7 @@ bool CStreamReader::Grab()
 
 bool CStreamReader::Retrieve(cv::Mat& bgr)
 {
+    Current current(this);
     if (!m_bHasFrame || m_pFrame->width <= 0 || m_pFrame->height <= 0 || m_pFrame->format < 0) return false;
     const int w = m_pFrame->width, h = m_pFrame->height;
     m_pSws = sws_getCachedContext(m_pSws, w, h, static_cast<AVPixelFormat>(m_pFrame->format), w, h,
@@ -203,6 +402,8 @@ bool CStreamReader::Retrieve(cv::Mat& bgr)
 
 void CStreamReader::Close()
 {
+    Current current(this);
+    ClearPending();
     // The goodbye to the camera is one write, bounded like a read (and skipped on a stop).
     Arm(m_nReadTimeoutMs);
     avcodec_free_context(&m_pCodec);

@@ -5,11 +5,18 @@
 // deadline through FFmpeg's interrupt callback, so a stop reaches an open or a read
 // within about a tenth of a second and a silent camera costs at most the deadline.
 // Readers share nothing: opens of different cameras run side by side.
+//
+// FFmpeg's own messages go to the diagnostic log (and nowhere else), each under the
+// name of the camera whose reader they come from, without the login of its address.
 #pragma once
 
 #include <chrono>
+#include <cstdarg>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -28,6 +35,11 @@ constexpr int kDecoderThreads = 2;
 // seconds leave a 1 fps camera ample slack and still end a frozen stream soon.
 constexpr int kStreamOpenTimeoutMs = 10000;
 constexpr int kStreamReadTimeoutMs = 5000;
+
+// A stream that states no frame rate has it measured from the timestamps of its first
+// frames: those of half this time once two have come, else of this time at most (a read
+// under way is not cut short, or the stream would lose its place).
+constexpr int kRateMeasureMs = 1000;
 
 class CStreamReader {
 public:
@@ -48,20 +60,39 @@ public:
     // The last grabbed frame as 8-bit BGR, written into bgr (reallocated only when its
     // size changes); false when there is no frame.
     bool Retrieve(cv::Mat& bgr);
-    // The frame rate the stream reports (its real base rate, else its average), 0 when
-    // unknown.
+    // The frame rate the stream reports (its real base rate, else its average), else
+    // the one measured during the open; 0 when unknown.
     double GetFps() const { return m_fps; }
+    // Whether Open measures the rate of a stream that states none (the default); the
+    // frames read for it are decoded later all the same.
+    void SetMeasureRate(bool measure) { m_bMeasureRate = measure; }
     void Close();
-    // Names the camera in the diagnostic log's lines on failed opens and reads.
-    void SetLogName(std::string name) { m_strLogName = std::move(name); }
+    // Names the camera in the diagnostic log's lines on failed opens and reads, and in
+    // FFmpeg's messages about its stream.
+    void SetLogName(std::string name);
+    // Texts that never go to the log (the camera's login as it may stand in the
+    // address); the user information of the opened address is left out as well.
+    void SetLogSecrets(std::vector<std::string> secrets);
 
 private:
     using Clock = std::chrono::steady_clock;
+    class Current;
     static int Interrupt(void* opaque);
+    static void FfmpegLog(void* avcl, int level, const char* fmt, va_list args);
     void Arm(int timeoutMs) { m_deadline = Clock::now() + std::chrono::milliseconds(timeoutMs); }
     bool Expired() const;
+    bool StopRequested() const { return m_stopRequested && m_stopRequested(); }
     // A diagnostic log line on a failed step; rc is libav's error code (0: none).
     void LogFailure(const char* what, int rc) const;
+    // A line about this stream: its camera's name first, its secrets left out.
+    void LogLine(const std::string& message) const;
+    // av_read_frame, failing once the deadline has passed.
+    int ReadFromStream(AVPacket* packet);
+    // The next packet: one kept by the rate measurement, else one read.
+    int ReadPacket();
+    // The rate from the timestamps of the frames that come soon; false on a failed read.
+    bool MeasureRate();
+    void ClearPending();
 
     std::function<bool()> m_stopRequested;
     int m_nOpenTimeoutMs;
@@ -75,7 +106,14 @@ private:
     SwsContext* m_pSws = nullptr;
     int m_nStream = -1;
     bool m_bHasFrame = false;
+    bool m_bMeasureRate = true;
     double m_fps = 0;
+    std::deque<AVPacket*> m_pending; // read while measuring the rate, not yet decoded
+
+    // What the log shows of this stream; also read on the decoder's threads.
+    mutable std::mutex m_logLock;
     std::string m_strLogName;
-    std::string m_strUrl; // the host part, for the log
+    std::string m_strUrl; // the host part
+    std::vector<std::string> m_secrets;
+    std::vector<std::string> m_urlSecrets; // the opened address's user information
 };

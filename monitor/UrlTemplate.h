@@ -1,16 +1,26 @@
 // Filling a model's RTSP address template from a camera record.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/core/CString.h"
 #include "store/Records.h"
 
 // Lower-cases the template, then fills "{%name}", "{%password}", "{%ip}", "{%port}",
-// "{%ch}", "{%st}" and "{%cust}" in that order, each as plain text replacement.
+// "{%ch}", "{%st}" and "{%cust}" in that order, each as text replacement. The user
+// name and password go in percent-encoded for the part of the address where their
+// token stands (user information, host, path or query), so that any character of a
+// login reaches the camera as typed and none of them breaks the address apart.
 // The host is trimmed and resolved on every call; an IPv6 address is put in
 // brackets unless the template brackets "{%ip}" itself. A port of 0 is first set to 554 in the record
 // when the template holds "{%port}". bCredentials is set (never cleared) when a
 // credential token occurs.
 CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials);
+
+// Every form in which a login value can stand in a filled-in address (as stored, and
+// encoded for each part), so that a log can leave all of them out; none when empty.
+std::vector<std::string> UrlLoginForms(const CString& value);
 
 // A record text field as a string, stopping at the field's end when it has no NUL.
 template <size_t N>

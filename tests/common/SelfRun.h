@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,27 @@ struct SelfRunResult {
         return lines;
     }
 };
+
+// The diagnostic log's lines in what the child wrote, each as "area: message".
+inline std::vector<std::string> LogLines(const SelfRunResult& run)
+{
+    static const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ([a-z]+: .*))");
+    std::vector<std::string> found;
+    for (const std::string& l : run.Lines()) {
+        std::smatch m;
+        if (std::regex_match(l, m, line)) found.push_back(m[1]);
+    }
+    return found;
+}
+
+// Whether any of the lines matches the pattern as a whole.
+inline bool AnyMatches(const std::vector<std::string>& lines, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    for (const std::string& l : lines)
+        if (std::regex_match(l, re)) return true;
+    return false;
+}
 
 // env: assignments for `env`, e.g. "-u NORVANTA_LOG CHILD=1" or "NORVANTA_LOG=1 CHILD=1".
 inline SelfRunResult RunSelf(const std::string& test, const std::string& env)

@@ -6,6 +6,7 @@
 //   rtsp.url("moving720")           rtsp://127.0.0.1:PORT/moving720
 //   rtsp.url("secure720", RtspTestServer::kUser, RtspTestServer::kPassword)
 //   RtspTestServer slow({.fps = 1, .describeDelaySeconds = 2});
+//   RtspTestServer digest({.logins = {{"us er", "p@ss"}}, .digest = true});
 //   rtsp.freeze(), rtsp.thaw()      stop and continue the server process (SIGSTOP):
 //                                   it still accepts connections but answers nothing
 //
@@ -24,7 +25,9 @@
 //
 // RTSP paths: moving720, moving1080 (a bouncing ball), still720, still1080
 // (colour bars), secure720, secure1080 (the ball, only with the credentials),
-// faint720 (a dark grey ball), cam1 ... cam9 (the ball at 640x360).
+// faint720 (a dark grey ball), cam1 ... cam9 (the ball at 640x360), mjpeg720 (the
+// ball as Motion JPEG) and notiming720 (H.264 without timing information): the
+// last two state no frame rate.
 #pragma once
 
 #include <arpa/inet.h>
@@ -45,6 +48,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/common/TempDir.h"
@@ -121,7 +125,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess() { Stop(); }
 
-    bool Start(const std::string& script, const std::vector<std::string>& args)
+    // With quiet set, what the server says on its standard error is dropped.
+    bool Start(const std::string& script, const std::vector<std::string>& args, bool quiet = false)
     {
         std::vector<std::string> argv{"/usr/bin/python3", (FixtureDir() / script).string()};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -135,6 +140,7 @@ public:
         posix_spawnattr_t attr;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+        if (quiet) posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
         posix_spawnattr_setpgroup(&attr, 0);
@@ -232,6 +238,13 @@ public:
         bool shared = false;
         int fps = 30;
         double describeDelaySeconds = 0;
+        // More logins (user name, password) for the protected paths, and whether the
+        // server asks for Digest instead of Basic authentication.
+        std::vector<std::pair<std::string, std::string>> logins = {};
+        bool digest = false;
+        // Keeps the server's own messages off the test's standard error, for tests
+        // that read what the program writes there.
+        bool quiet = false;
     };
 
     explicit RtspTestServer(bool shared = false) : RtspTestServer(Options{.shared = shared}) {}
@@ -242,7 +255,9 @@ public:
         if (o.shared) args.push_back("--shared");
         if (o.describeDelaySeconds > 0)
             args.insert(args.end(), {"--describe-delay", std::to_string(o.describeDelaySeconds)});
-        m_proc.Start("rtsp_server.py", args);
+        for (const auto& [user, password] : o.logins) args.insert(args.end(), {"--login", user, password});
+        if (o.digest) args.insert(args.end(), {"--auth", "digest"});
+        m_proc.Start("rtsp_server.py", args, o.quiet);
     }
 
     bool ok() const { return m_proc.ok(); }

@@ -54,8 +54,8 @@ TEST_F(UrlTemplateTest, FillsTokensInOrderAfterLowerCasing)
         {"RTSP://{%IP}:{%PORT}/CH{%Ch}/ST{%st}/Live{%CUST}", "Admin", 8554,
          "rtsp://127.0.0.5:8554/ch2/st1/live7", false, 8554},
         {"RTSP://Cam.Local/Live", "Admin", 0, "rtsp://cam.local/live", false, 0},
-        // The login id goes in before "{%ip}", so a token inside it is filled as well.
-        {"rtsp://{%name}@x/", "u{%ip}", 0, "rtsp://u127.0.0.5@x/", true, 0},
+        // A token inside the login id is part of the login: it goes in encoded.
+        {"rtsp://{%name}@x/", "u{%ip}", 0, "rtsp://u%7B%25ip%7D@x/", true, 0},
         {"rtsp://x/{%password}", "Admin", 0, "rtsp://x/PaSS", true, 0},
     };
     for (const Case& c : cases) {
@@ -67,6 +67,50 @@ TEST_F(UrlTemplateTest, FillsTokensInOrderAfterLowerCasing)
         EXPECT_EQ(info.nPort, c.portAfter) << c.tmpl;
         EXPECT_EQ(m_resolves, 1) << "the host is resolved for every template: " << c.tmpl;
     }
+}
+
+// Each character of a login reaches the camera as typed: percent-encoded where it
+// would end or split the part of the address it stands in, and in UTF-8 bytes.
+TEST_F(UrlTemplateTest, LoginsGoInEncodedForThePartWhereTheyStand)
+{
+    struct Case {
+        const char* tmpl;
+        const char* login;
+        const char* password;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"rtsp://{%name}:{%password}@{%ip}/", "a#b?c/d", "e@f:g%h i",
+         "rtsp://a%23b%3Fc%2Fd:e%40f%3Ag%25h%20i@127.0.0.5/"},
+        {"rtsp://{%name}:{%password}@{%ip}/", "Ad\u00e9", "%41!$&'()*+,;=-._~",
+         "rtsp://Ad%C3%A9:%2541!$&'()*+,;=-._~@127.0.0.5/"},
+        // In the path ":" and "@" stand for themselves.
+        {"rtsp://{%ip}/live/{%name}/{%password}", "a:b@c", "d/e?f#g h",
+         "rtsp://127.0.0.5/live/a:b@c/d%2Fe%3Ff%23g%20h"},
+        // In a query, what separates its fields is encoded; "/" and "?" are not.
+        {"RTSP://{%IP}/Live?User={%NAME}&Pwd={%PASSWORD}", "U&x=1", "a/b?c;d+e#f",
+         "rtsp://127.0.0.5/live?user=U%26x%3D1&pwd=a/b?c%3Bd%2Be%23f"},
+        // "@" in the path does not make the user information reach further.
+        {"rtsp://{%ip}/{%name}?p={%password}", "x@y", "a@b",
+         "rtsp://127.0.0.5/x@y?p=a@b"},
+        {"rtsp://{%name}:{%password}@{%ip}/a@b", "x@y", "p/q",
+         "rtsp://x%40y:p%2Fq@127.0.0.5/a@b"},
+        // No scheme: a path.
+        {"{%name}/{%password}", "a b", "c:d", "a%20b/c:d"},
+    };
+    for (const Case& c : cases) {
+        CAMERAINFO info = Record(c.login, c.password, "camhost", 554);
+        BOOL cred = FALSE;
+        EXPECT_EQ(ExpandUrlTemplate(c.tmpl, info, cred), CString(c.want)) << c.tmpl << " " << c.login;
+        EXPECT_TRUE(cred);
+    }
+}
+
+TEST(UrlTemplate, LoginFormsAreTheValueAndEachOfItsEncodings)
+{
+    EXPECT_TRUE(UrlLoginForms("").empty());
+    EXPECT_EQ(UrlLoginForms("admin"), std::vector<std::string>{"admin"});
+    EXPECT_EQ(UrlLoginForms("a:b&c d"), (std::vector<std::string>{"a:b&c d", "a%3Ab&c%20d", "a:b&c%20d", "a:b%26c%20d"}));
 }
 
 TEST_F(UrlTemplateTest, CredentialFlagStaysSetAndUnresolvedHostIsEmpty)

@@ -50,6 +50,26 @@ TEST(StreamReader, StreamsAndReportsTheRateFromOneToThirtyFps)
     }
 }
 
+// Motion JPEG over RTP and H.264 without timing information state no rate: it is
+// measured from the frames that come first, and those frames are still decoded.
+TEST(StreamReader, MeasuresTheRateOfAStreamThatStatesNone)
+{
+    for (int fps : {5, 25}) {
+        RtspTestServer server({.fps = fps});
+        ASSERT_TRUE(server.ok()) << server.error();
+        for (const char* path : {"mjpeg720", "notiming720"}) {
+            CStreamReader reader(nullptr);
+            ExpectStreams(reader, server.url(path));
+            EXPECT_DOUBLE_EQ(reader.GetFps(), fps) << path;
+
+            CStreamReader unmeasured(nullptr);
+            unmeasured.SetMeasureRate(false);
+            ASSERT_TRUE(unmeasured.Open(server.url(path))) << path;
+            EXPECT_EQ(unmeasured.GetFps(), 0) << path << " states a rate after all";
+        }
+    }
+}
+
 TEST(StreamReader, OpensAStreamSlowToAnswerItsDescribe)
 {
     RtspTestServer server({.fps = 5, .describeDelaySeconds = 3});
@@ -82,6 +102,9 @@ TEST(StreamReader, RefusedUnknownAndForbiddenStreamsDoNotOpen)
     EXPECT_TRUE(reader.Grab());
 }
 
+// A camera that goes silent with its session open is noticed at the first read
+// deadline: the read that meets it hands back no frame, although FFmpeg still holds
+// the last one that came. An open meets its own deadline.
 TEST(StreamReader, FrozenServerMeetsTheOpenAndReadDeadlines)
 {
     RtspTestServer server;
@@ -91,9 +114,18 @@ TEST(StreamReader, FrozenServerMeetsTheOpenAndReadDeadlines)
     ASSERT_TRUE(streaming.Grab());
 
     server.freeze();
-    // Frames still in the socket may come first; then the read deadline ends it.
-    auto start = Clock::now();
-    while (streaming.Grab()) ASSERT_LT(Clock::now() - start, 30s) << "Grab never failed";
+    const auto frozen = Clock::now();
+    for (;;) {
+        ASSERT_LT(Clock::now() - frozen, 30s) << "Grab never failed";
+        const auto start = Clock::now();
+        const bool got = streaming.Grab();
+        if (Clock::now() - start >= 900ms) {
+            EXPECT_FALSE(got) << "a frame came back after the deadline";
+            break;
+        }
+        // Frames still in the socket come first.
+        ASSERT_TRUE(got);
+    }
 
     CStreamReader opening(nullptr, 1000, 1000);
     EXPECT_FALSE(opening.Open(server.url("moving720")));

@@ -30,21 +30,12 @@
 #include "tests/common/Servers.h"
 #include "tests/common/TempDir.h"
 #include "tests/monitor/TestRecord.h"
+#include "tests/monitor/WorkerCamera.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& pred, int limitMs = 30000)
-{
-    auto end = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 size_t CountJpegs(const fs::path& folder)
 {
@@ -53,21 +44,6 @@ size_t CountJpegs(const fs::path& folder)
     for (auto& e : fs::directory_iterator(folder, ec))
         if (e.path().extension() == ".jpg") ++n;
     return n;
-}
-
-// Pure blue, as the outlines are drawn, in the picture as a window shows it. Drawn no
-// smaller than the largest test frame (1920 x 1080), every pixel of it shows.
-bool HasOutline(CxImage& img)
-{
-    bool drawn = false;
-    const QImage shown = DrawnPicture(img, 1920, 1080, &drawn);
-    if (!drawn) return false;
-    for (int y = 0; y < shown.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        for (int x = 0; x < shown.width(); ++x)
-            if (row[x] == qRgb(0, 0, 255)) return true;
-    }
-    return false;
 }
 
 // Strongly blue pixels of a JPEG file (what an outline leaves after compression);
@@ -112,36 +88,6 @@ FTPINFO LocalFtp(int port)
     return ftp;
 }
 
-// One camera: the state a window would hold, a worker, and the passes it showed.
-struct Camera {
-    std::shared_ptr<CMonitorState> state = std::make_shared<CMonitorState>();
-    std::shared_ptr<CCaptureWorker> worker;
-    std::shared_ptr<std::atomic<int>> repaints = std::make_shared<std::atomic<int>>(0);
-
-    Camera(const CAMERAINFO& info, bool preview)
-    {
-        state->SetCameraInfo(info);
-        auto count = repaints;
-        state->SetRepaint([count] { ++*count; });
-        worker = std::make_shared<CCaptureWorker>(state, preview);
-    }
-    ~Camera() { worker->RequestStop(); }
-    void Start() { ASSERT_TRUE(worker->Start()); }
-    bool Streaming() const { return state->m_bStreaming.load() != 0; }
-    // Looks at the shown picture after each of the next passes; true when any had outlines.
-    bool OutlinesIn(int passes)
-    {
-        bool seen = false;
-        for (int i = 0; i < passes; ++i) {
-            int before = repaints->load();
-            if (!WaitUntil([&] { return repaints->load() > before; })) return seen;
-            CSingleLock lock(&state->m_mutex, TRUE);
-            seen = seen || HasOutline(state->m_imgDisplay);
-        }
-        return seen;
-    }
-};
-
 class WorkerTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { s_rtsp = new RtspTestServer(); }
@@ -153,13 +99,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_rtsp->ok()) << s_rtsp->error();
-        platform::SetAppDir(m_app.dir().c_str());
-        platform::SetHostResolver(nullptr);
+        UseProgramDir(m_app);
         fs::create_directories(m_images);
-        FILE* f = fopen((m_app.dir() + "Camera2.dat").c_str(), "wb");
-        if (f) fclose(f);
-        theSetting.LoadModelList();
-        theSetting.SaveFtpInfo("", "", "", "", "", 0);
     }
     void TearDown() override
     {
@@ -224,20 +165,24 @@ TEST_F(WorkerTest, PreviewSensitivityAppliesFromTheNextPassAndOnlyInPreview)
 }
 
 // A 5 fps camera read 30 frames a pass would make a pass every six seconds; the
-// preview caps the batch at the 5 frames a second that the stream reports.
+// preview caps the batch at the 5 frames a second of the stream, whether the stream
+// states its rate (H.264 with timing information) or not (Motion JPEG, openh264).
 TEST_F(WorkerTest, PreviewCapsTheFramesOfAPassAtTheStreamsRate)
 {
     RtspTestServer slow({.fps = 5});
     ASSERT_TRUE(slow.ok()) << slow.error();
-    Camera& preview = Add("Preview", "moving720", true, [&](CAMERAINFO& i) {
-        i.nFps = 30;
-        i.nPort = slow.port();
-    });
-    preview.Start();
-    ASSERT_TRUE(WaitUntil([&] { return preview.Streaming(); }));
-    int p0 = *preview.repaints;
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_GE(*preview.repaints - p0, 3);
+    for (const char* path : {"moving720", "mjpeg720", "notiming720"}) {
+        Camera& preview = Add(path, path, true, [&](CAMERAINFO& i) {
+            i.nFps = 30;
+            i.nPort = slow.port();
+        });
+        preview.Start();
+        ASSERT_TRUE(WaitUntil([&] { return preview.Streaming(); })) << path;
+        int p0 = *preview.repaints;
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        EXPECT_GE(*preview.repaints - p0, 3) << path;
+        preview.worker->RequestStop();
+    }
 }
 
 TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
@@ -444,31 +389,6 @@ TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
     EXPECT_NE(lost.state->m_nStatus, CAMERASTATUS_OPEN_FAILED) << "the open is still waiting";
 }
 
-// A port on 127.0.0.1 that is bound but not listening: a connect is refused at once.
-class ClosedPort {
-public:
-    ClosedPort()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            m_port = ntohs(a.sin_port);
-    }
-    ~ClosedPort()
-    {
-        if (m_fd >= 0) close(m_fd);
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 constexpr char kLogChild[] = "NORVANTA_WORKER_LOG_CHILD";
 constexpr char kLogUser[] = "logviewer";
 constexpr char kLogPassword[] = "Pw-7f3kq";
@@ -480,12 +400,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
 {
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of WorkerLog's tests";
     TempDir app;
-    platform::SetAppDir(app.dir().c_str());
-    platform::SetHostResolver(nullptr);
-    FILE* f = fopen((app.dir() + "Camera2.dat").c_str(), "wb");
-    if (f) fclose(f);
-    theSetting.LoadModelList();
-    theSetting.SaveFtpInfo("", "", "", "", "", 0);
+    UseProgramDir(app);
 
     ClosedPort rtsp, ftpPort;
     ASSERT_NE(rtsp.port(), 0);
@@ -541,26 +456,6 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) frozen.UploadFile("/nonexistent.jpg", "n.jpg", ftp);
     }
     server.thaw();
-}
-
-// The log's lines in what the child wrote, as "area: message".
-std::vector<std::string> LogLines(const SelfRunResult& run)
-{
-    static const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ([a-z]+: .*))");
-    std::vector<std::string> found;
-    for (const std::string& l : run.Lines()) {
-        std::smatch m;
-        if (std::regex_match(l, m, line)) found.push_back(m[1]);
-    }
-    return found;
-}
-
-bool AnyMatches(const std::vector<std::string>& lines, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    for (const std::string& l : lines)
-        if (std::regex_match(l, re)) return true;
-    return false;
 }
 
 TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)

@@ -1,0 +1,199 @@
+// Camera logins as owners choose them, through the address template to a real RTSP
+// server that asks for them (Basic and Digest), and what the diagnostic log says of
+// cameras that fail: FFmpeg's messages under the camera's name, never a part of a
+// login, and nothing at all while the log is off.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "monitor/CaptureWorker.h"
+#include "monitor/StreamReader.h"
+#include "monitor/UrlTemplate.h"
+#include "platform/core/AppContext.h"
+#include "store/InterfaceSetting.h"
+#include "tests/common/SelfRun.h"
+#include "tests/common/Servers.h"
+#include "tests/common/TempDir.h"
+#include "tests/monitor/TestRecord.h"
+#include "tests/monitor/WorkerCamera.h"
+
+namespace {
+
+struct Login {
+    const char* user;
+    const char* password;
+};
+
+// Each character that an address gives a meaning of its own, a non-ASCII letter and
+// an escape that must not be read as one. A user name cannot hold ":", which ends it
+// in both Basic and Digest authentication; only a password holds it.
+const Login kLogins[] = {
+    {"Ua1#Nv7", "Kq7#Zx9"},
+    {"Ub2?Nv7", "Vw2?Rt5"},
+    {"Uc3/Nv7", "Hy3/Lp8"},
+    {"Ud4@Nv7", "Bn4@Xc6"},
+    {"Ue5%Nv7", "Tf6%Gd3"},
+    {"Uf6 Nv7", "Wr8 Ek2"},
+    {"Ug7\u00e9Nv7", "Zu9\u00e9Po4"},
+    {"Uh8%41Nv7", "Pq5%41Hx1"},
+    {"Ui9Nv7", "Mj5:Qs1"},
+    {"Uj0#?/@% \u00e9%41Nv7", "Yc3#?/@:% \u00e9%41Dl6"},
+};
+
+constexpr char kTemplate[] = "rtsp://{%name}:{%password}@{%ip}:{%port}/secure720";
+
+std::vector<std::pair<std::string, std::string>> ServerLogins()
+{
+    std::vector<std::pair<std::string, std::string>> logins;
+    for (const Login& l : kLogins) logins.emplace_back(l.user, l.password);
+    return logins;
+}
+
+CAMERAINFO LoginRecord(const char* name, const std::string& folder, const char* user, const char* password,
+                       int port)
+{
+    CAMERAINFO info = TestRecord(name, folder);
+    info.nPort = port;
+    StoreFieldText(info.szLoginId, user);
+    StoreFieldText(info.szPassword, password);
+    return info;
+}
+
+TEST(StreamLogin, EveryLoginOpensWithBasicAndWithDigest)
+{
+    platform::SetHostResolver(nullptr);
+    for (bool digest : {false, true}) {
+        const char* method = digest ? "Digest" : "Basic";
+        RtspTestServer server({.logins = ServerLogins(), .digest = digest});
+        ASSERT_TRUE(server.ok()) << server.error();
+        for (const Login& l : kLogins) {
+            CAMERAINFO info = LoginRecord("Login", "/tmp", l.user, l.password, server.port());
+            BOOL credentials = FALSE;
+            const CString url = ExpandUrlTemplate(kTemplate, info, credentials);
+            CStreamReader reader(nullptr);
+            EXPECT_TRUE(reader.Open(url.str()) && reader.Grab())
+                << method << ": \"" << l.user << "\" / \"" << l.password << "\" as " << url.GetString();
+        }
+        // The server does check: a password that differs in its last letter is refused.
+        CAMERAINFO wrong = LoginRecord("Login", "/tmp", kLogins[0].user, "Kq7#Zx8", server.port());
+        BOOL credentials = FALSE;
+        CStreamReader reader(nullptr);
+        EXPECT_FALSE(reader.Open(ExpandUrlTemplate(kTemplate, wrong, credentials).str())) << method;
+    }
+}
+
+constexpr char kLogChild[] = "NORVANTA_LOGIN_LOG_CHILD";
+constexpr auto kLogChildRun = std::chrono::seconds(10);
+
+// For every login: a camera that streams until its server goes away and then cannot
+// reconnect, one whose password is wrong, and one on a closed port whose template puts
+// the login into the path and the query. All of them run for ten seconds at least.
+TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
+{
+    if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of StreamLoginLog's tests";
+    const auto start = std::chrono::steady_clock::now();
+    TempDir app;
+    UseProgramDir(app);
+    std::filesystem::create_directories(app.path() / "images");
+    for (auto [model, url] : {std::pair{"Secure", kTemplate},
+                              {"Path", "rtsp://{%ip}:{%port}/{%name}/{%password}?user={%name}&password={%password}"}}) {
+        CAMERAMODEL m{};
+        StoreFieldText(m.szModel, model);
+        StoreFieldText(m.szUrl, url);
+        theSetting.AddModel(m);
+    }
+
+    RtspTestServer server({.fps = 5, .logins = ServerLogins(), .quiet = true});
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    std::vector<std::unique_ptr<Camera>> right, failing;
+    int i = 0;
+    for (const Login& l : kLogins) {
+        const std::string n = std::to_string(i++);
+        auto add = [&](std::vector<std::unique_ptr<Camera>>& to, const std::string& name, const char* model,
+                       const std::string& password, int port) {
+            CAMERAINFO info = LoginRecord(name.c_str(), app.file("images"), l.user, password.c_str(), port);
+            StoreFieldText(info.szModel, model);
+            to.push_back(std::make_unique<Camera>(info, false));
+            to.back()->Start();
+        };
+        add(right, "Right" + n, "Secure", l.password, server.port());
+        add(failing, "Wrong" + n, "Secure", std::string(l.password) + "0", server.port());
+        add(failing, "Path" + n, "Path", l.password, closed.port());
+    }
+    auto all = [](const std::vector<std::unique_ptr<Camera>>& cams, auto pred) {
+        for (const auto& c : cams)
+            if (!pred(*c)) return false;
+        return true;
+    };
+    auto authFailed = [](const Camera& c) { return c.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; };
+    ASSERT_TRUE(WaitUntil([&] { return all(right, [](const Camera& c) { return c.Streaming(); }); }));
+    ASSERT_TRUE(WaitUntil([&] { return all(failing, authFailed); }));
+    // The streams are lost and every reconnect is refused.
+    server.stop();
+    ASSERT_TRUE(WaitUntil([&] { return all(right, authFailed); }));
+    std::this_thread::sleep_until(start + kLogChildRun);
+    right.clear();
+    failing.clear();
+    EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
+}
+
+// Every text of a login that must not be seen: the whole user name and password, as
+// stored and percent-encoded, and each piece of three characters or more between the
+// characters that an address gives a meaning of its own.
+std::vector<std::string> LoginTexts()
+{
+    std::vector<std::string> texts;
+    for (const Login& l : kLogins) {
+        for (const char* value : {l.user, l.password}) {
+            for (const std::string& form : UrlLoginForms(value)) texts.push_back(form);
+            const std::regex pieces("[A-Za-z0-9]{3,}");
+            const std::string v = value;
+            for (auto it = std::sregex_iterator(v.begin(), v.end(), pieces); it != std::sregex_iterator(); ++it)
+                texts.push_back(it->str());
+        }
+    }
+    return texts;
+}
+
+TEST(StreamLoginLog, NamesTheCameraInFfmpegsMessagesAndNeverShowsALogin)
+{
+    SelfRunResult run = RunSelf("StreamLoginLogChild.*", std::string("NORVANTA_LOG=1 ") + kLogChild + "=1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = LogLines(run);
+    // FFmpeg's messages, one line each, under the camera they are about.
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: FFmpeg rtsp: method DESCRIBE failed: 401 Unauthorized)"))
+        << run.err;
+    EXPECT_TRUE(AnyMatches(
+        lines, R"(stream: Camera Path\d: FFmpeg tcp: Connection to tcp://127\.0\.0\.1:\d+\?timeout=0 failed: .+)"))
+        << run.err;
+    // The program's own lines on failed opens and on the lost streams.
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Path\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: (cannot read|no frame from) rtsp://127\.0\.0\.1:\d+: .+)"))
+        << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_EQ(lines.size(), run.Lines().size()) << "not all whole log lines:\n" << run.err;
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+: Camera .+"))) << line;
+    for (const std::string& text : LoginTexts())
+        EXPECT_EQ(run.err.find(text), std::string::npos) << "\"" << text << "\" in the log:\n" << run.err;
+}
+
+// With the log off, failing cameras write nothing: FFmpeg's messages go nowhere either.
+TEST(StreamLoginLog, SaysNothingUnasked)
+{
+    SelfRunResult run = RunSelf("StreamLoginLogChild.*", std::string("-u NORVANTA_LOG ") + kLogChild + "=1");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+} // namespace
