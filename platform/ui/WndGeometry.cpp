@@ -28,11 +28,19 @@ void CWnd::ApplyMinTrackSize()
         QSize least(std::max(0, int(mmi.ptMinTrackSize.x) - frame.left() - frame.right()),
                     std::max(0, int(mmi.ptMinTrackSize.y) - frame.top() - frame.bottom()));
         QRect area = platform::AvailableArea(m_pWidget);
-        if (!area.isEmpty()) {
-            QMargins expected = frame.isNull() ? platform::ExpectedFrameMargins(m_pWidget) : frame;
-            least = least.boundedTo(area.size().shrunkBy(expected));
-        }
+        QMargins expected = frame.isNull() ? platform::ExpectedFrameMargins(m_pWidget) : frame;
+        if (!area.isEmpty()) least = least.boundedTo(area.size().shrunkBy(expected));
+        // A top-level window's position is that of its frame.
+        const QRect before(m_pWidget->pos(), m_pWidget->size().grownBy(expected));
         m_pWidget->setMinimumSize(least);
+        // Grown to its minimum, the window would run past the screen's edge where the
+        // window manager puts it back when it is un-maximised (x=128 and 1300 pixels
+        // wide on a 1366x768 screen): centred where it was, it goes inside the area.
+        const QRect after(m_pWidget->pos(), m_pWidget->size().grownBy(expected));
+        const bool normal =
+            !(m_pWidget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+        if (normal && area.isValid() && (after.size() != before.size() || !area.contains(after)))
+            m_pWidget->move(platform::PlaceFrame(after.size(), before, area));
     }
 }
 

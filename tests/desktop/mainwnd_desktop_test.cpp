@@ -100,6 +100,17 @@ void ExpectAnchored(ObservedMainDlg& dlg, const std::string& when)
         EXPECT_TRUE(box.contains(cell.GetWidget()->geometry())) << "a grid cell runs out of its box";
 }
 
+// The window with the frame the window manager put around it, in screen coordinates.
+QRect Outer(QWidget* w) { return w->geometry().marginsAdded(FrameExtents(w)); }
+
+void ExpectInside(QWidget* w, const QRect& area, const std::string& when)
+{
+    const QRect outer = Outer(w);
+    EXPECT_TRUE(area.contains(outer)) << when << ": frame at " << outer.x() << "," << outer.y() << " size "
+                                      << outer.width() << "x" << outer.height() << " runs out of the work area "
+                                      << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+}
+
 void WaitMaximised(QWidget* w, const std::string& when)
 {
     EXPECT_TRUE(WaitFor([w] { return SettledMaximised(w); }, 10000))
@@ -168,6 +179,46 @@ TEST_F(DesktopMainWindow, FitsSmallScreens)
         EXPECT_LE(outer.width(), area.width());
         EXPECT_LE(outer.height(), area.height());
         ExpectAnchored(dlg, "dragged to its smallest");
+    });
+}
+
+// Runs on both screens too: un-maximised, the window comes back wholly inside the
+// available area although its minimum is larger than where it was first put; moved
+// to either corner of the area, maximised and restored, it is back in that corner.
+TEST_F(DesktopMainWindow, RestoresInsideSmallScreens)
+{
+    MainWindowRun run;
+    run.Run([](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        WaitMaximised(w, "at start");
+        const QRect area = Available(w);
+        ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
+        ExpectInside(w, area, "restored");
+        EXPECT_GE(Outer(w).width(), std::min(1300, area.width() * 9 / 10)) << "restored below its minimum";
+        ExpectAnchored(dlg, "restored");
+
+        const QSize size = Outer(w).size();
+        const QPoint corners[] = {area.topLeft(),
+                                  area.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height())};
+        for (QPoint corner : corners) {
+            const std::string at = std::to_string(corner.x()) + "," + std::to_string(corner.y());
+            SCOPED_TRACE("moved to " + at);
+            // Gravity 0: the window's own, north-west, so the frame's corner goes there.
+            ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -e 0," + at + ",-1,-1"));
+            EXPECT_TRUE(WaitFor([w, corner] { return Outer(w).topLeft() == corner; }, 10000))
+                << "frame at " << Outer(w).x() << "," << Outer(w).y();
+            const QRect moved = Outer(w);
+            ExpectInside(w, area, "moved");
+
+            ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b add,maximized_vert,maximized_horz"));
+            WaitMaximised(w, "maximised after the move");
+            ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
+            EXPECT_TRUE(WaitFor([w, moved] { return Outer(w) == moved; }, 10000))
+                << "restored at " << Outer(w).x() << "," << Outer(w).y() << " size " << Outer(w).width() << "x"
+                << Outer(w).height();
+            ExpectInside(w, area, "restored after the move");
+            ExpectAnchored(dlg, "restored after the move");
+        }
     });
 }
 
