@@ -3,6 +3,11 @@
 // the tray icon while the window is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <QMenu>
 #include <QScreen>
 
@@ -127,6 +132,45 @@ void RestoreWithWindowManager(QWidget* w)
     WaitSteady(w);
 }
 
+// The tray host's panel made taller at the bottom of the screen, as a panel that
+// starts after the program does; the one it had comes back at the end.
+class TallerPanel {
+public:
+    explicit TallerPanel(int height)
+    {
+        std::istringstream ids(Output("xdotool search --class trayer"));
+        for (std::string id; ids >> id && m_id.empty();) {
+            std::string strut = Output("xprop -id " + id + " _NET_WM_STRUT_PARTIAL");
+            size_t eq = strut.find('=');
+            if (eq == std::string::npos) continue;
+            std::replace(strut.begin(), strut.end(), ',', ' ');
+            std::istringstream in(strut.substr(eq + 1));
+            for (int v; in >> v;) m_strut.push_back(v);
+            m_id = id;
+        }
+        if (m_strut.size() != 12) return;
+        std::vector<int> taller = m_strut;
+        taller[3] = height; // the bottom edge
+        m_set = Set(taller);
+    }
+    ~TallerPanel()
+    {
+        if (m_set) Set(m_strut);
+    }
+    bool ok() const { return m_set; }
+
+private:
+    bool Set(const std::vector<int>& strut)
+    {
+        std::string text;
+        for (int v : strut) text += (text.empty() ? "" : ",") + std::to_string(v);
+        return Shell("xprop -id " + m_id + " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL " + text);
+    }
+    std::string m_id;
+    std::vector<int> m_strut;
+    bool m_set = false;
+};
+
 } // namespace
 
 TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
@@ -219,6 +263,40 @@ TEST_F(DesktopMainWindow, RestoresInsideSmallScreens)
             ExpectInside(w, area, "restored after the move");
             ExpectAnchored(dlg, "restored after the move");
         }
+    });
+}
+
+// Both screens: a panel that grows after the window opened takes room from the
+// maximised window, from the place it is un-maximised to, and from the window while
+// it is not maximised.
+TEST_F(DesktopMainWindow, FollowsAGrowingPanelOnSmallScreens)
+{
+    MainWindowRun run;
+    run.Run([](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        WaitMaximised(w, "at start");
+        const QRect screen = w->screen()->geometry();
+        {
+            TallerPanel panel(120);
+            ASSERT_TRUE(panel.ok()) << "no panel with a strut";
+            ASSERT_TRUE(WaitFor([&] { return Available(w).bottom() == screen.bottom() - 120; }, 10000));
+            WaitMaximised(w, "maximised under a taller panel");
+            ExpectAnchored(dlg, "maximised under a taller panel");
+            ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
+            EXPECT_TRUE(WaitFor([w] { return Available(w).contains(Outer(w)); }, 10000));
+            ExpectInside(w, Available(w), "restored under a taller panel");
+            ExpectAnchored(dlg, "restored under a taller panel");
+
+            TallerPanel taller(240);
+            ASSERT_TRUE(taller.ok());
+            ASSERT_TRUE(WaitFor([&] { return Available(w).bottom() == screen.bottom() - 240; }, 10000));
+            EXPECT_TRUE(WaitFor([w] { return Available(w).contains(Outer(w)); }, 10000));
+            ExpectInside(w, Available(w), "not maximised as the panel grew");
+            WaitSteady(w);
+            ExpectAnchored(dlg, "not maximised as the panel grew");
+        }
+        EXPECT_TRUE(WaitFor([&] { return Available(w).bottom() > screen.bottom() - 120; }, 10000))
+            << "the panel is back as it was";
     });
 }
 
