@@ -172,8 +172,9 @@ protected:
     // the screen's available area changes.
     void ApplyMinTrackSize();
     // A window that is not maximised and whose frame runs past the screen's available
-    // area is put back inside it, made smaller where it has to be.
-    void KeepInsideScreen();
+    // area is put back inside it, made smaller where it has to be; looked at again
+    // after a moment, up to nLooks times in all.
+    void KeepInsideScreen(int nLooks = 3);
 
 private:
     friend class platform::WndBridge;

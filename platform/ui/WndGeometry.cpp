@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/DialogFit.h"
@@ -79,17 +80,28 @@ void CWnd::ApplyMinTrackSize()
         });
 }
 
-void CWnd::KeepInsideScreen()
+void CWnd::KeepInsideScreen(int nLooks)
 {
     if (!m_pWidget || !m_pWidget->isWindow() || !m_pWidget->isVisible() || !IsNormal(m_pWidget)) return;
     const QRect area = platform::AvailableArea(m_pWidget);
     const QMargins frame = FrameOrExpected(m_pWidget);
     const QRect outer = Outer(m_pWidget, frame);
     if (!area.isValid() || area.contains(outer)) return;
-    // The minimum was last fitted to the area with the frame of the maximised window,
-    // which can be thinner than this one's; fitted again, it puts the window inside.
-    ApplyMinTrackSize();
-    if (!area.contains(Outer(m_pWidget, frame))) FitInside(m_pWidget, outer, area, frame);
+    // Just un-maximised, the window may still be known by the maximised window's frame,
+    // which can be thinner than its own, and so may its minimum: both make room for
+    // the largest frame expected.
+    const QMargins room = platform::ExpectedFrameMargins(m_pWidget);
+    const QSize most = area.size().shrunkBy(room);
+    if (m_pWidget->minimumWidth() > most.width() || m_pWidget->minimumHeight() > most.height())
+        m_pWidget->setMinimumSize(m_pWidget->minimumSize().boundedTo(most));
+    FitInside(m_pWidget, outer, area, room);
+    // A window manager still busy with the restore may place the frame by the old one:
+    // another look once it is done.
+    if (nLooks <= 1) return;
+    QWidget* w = m_pWidget;
+    QTimer::singleShot(100, w, [w, nLooks] {
+        if (CWnd* self = CWnd::FromWidget(w)) self->KeepInsideScreen(nLooks - 1);
+    });
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)

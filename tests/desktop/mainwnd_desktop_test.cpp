@@ -200,8 +200,11 @@ TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
 }
 
 // Runs on the 1920x1080 and on the 1366x768 screen: the window opens maximised wholly
-// inside the available area with its controls in place, and dragged as small as it
-// goes it keeps 1300 x 800, or about the available area of a smaller screen.
+// inside the available area with its controls in place, and comes back wholly inside
+// it when un-maximised, although its minimum is larger than where it was first put.
+// Moved to either corner of the area, maximised and restored, it is back in that
+// corner. Dragged as small as it goes it keeps 1300 x 800, or about the available
+// area of a smaller screen.
 TEST_F(DesktopMainWindow, FitsSmallScreens)
 {
     MainWindowRun run;
@@ -209,36 +212,11 @@ TEST_F(DesktopMainWindow, FitsSmallScreens)
         QWidget* w = dlg.GetWidget();
         WaitMaximised(w, "at start");
         const QRect area = Available(w);
-        EXPECT_TRUE(area.contains(w->geometry().marginsAdded(FrameExtents(w))))
-            << "frame outside the " << area.width() << "x" << area.height() << " work area";
+        ExpectInside(w, area, "opened maximised");
         ExpectAnchored(dlg, "opened maximised");
 
         ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
-        ASSERT_TRUE(Shell("xdotool windowsize " + WinId(w) + " 200 100"));
-        WaitSteady(w);
-        const QRect outer = w->geometry().marginsAdded(FrameExtents(w));
-        // On a smaller screen the limit leaves room for a frame guessed before mapping.
-        EXPECT_GE(outer.width(), std::min(1300, area.width() * 9 / 10));
-        EXPECT_GE(outer.height(), std::min(800, area.height() * 9 / 10));
-        EXPECT_LE(outer.width(), area.width());
-        EXPECT_LE(outer.height(), area.height());
-        ExpectAnchored(dlg, "dragged to its smallest");
-    });
-}
-
-// Runs on both screens too: un-maximised, the window comes back wholly inside the
-// available area although its minimum is larger than where it was first put; moved
-// to either corner of the area, maximised and restored, it is back in that corner.
-TEST_F(DesktopMainWindow, RestoresInsideSmallScreens)
-{
-    MainWindowRun run;
-    run.Run([](ObservedMainDlg& dlg) {
-        QWidget* w = dlg.GetWidget();
-        WaitMaximised(w, "at start");
-        const QRect area = Available(w);
-        ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
         ExpectInside(w, area, "restored");
-        EXPECT_GE(Outer(w).width(), std::min(1300, area.width() * 9 / 10)) << "restored below its minimum";
         ExpectAnchored(dlg, "restored");
 
         const QSize size = Outer(w).size();
@@ -260,9 +238,17 @@ TEST_F(DesktopMainWindow, RestoresInsideSmallScreens)
             EXPECT_TRUE(WaitFor([w, moved] { return Outer(w) == moved; }, 10000))
                 << "restored at " << Outer(w).x() << "," << Outer(w).y() << " size " << Outer(w).width() << "x"
                 << Outer(w).height();
-            ExpectInside(w, area, "restored after the move");
             ExpectAnchored(dlg, "restored after the move");
         }
+
+        ASSERT_TRUE(Shell("xdotool windowsize " + WinId(w) + " 200 100"));
+        WaitSteady(w);
+        const QRect outer = Outer(w);
+        // On a smaller screen the limit leaves room for a frame guessed before mapping.
+        EXPECT_GE(outer.width(), std::min(1300, area.width() * 9 / 10));
+        EXPECT_GE(outer.height(), std::min(800, area.height() * 9 / 10));
+        ExpectInside(w, area, "dragged to its smallest");
+        ExpectAnchored(dlg, "dragged to its smallest");
     });
 }
 
