@@ -168,8 +168,13 @@ protected:
     // Makes the widget of this window: used by Create and by dialogs built from
     // templates. Sets the style, id, owner links and the event bridge.
     void AttachWidget(QWidget* pWidget, DWORD dwStyle, DWORD dwExStyle, int nID, bool bOwns);
-    // Ask the parent (or this window) for its minimum size and apply it.
+    // Ask the parent (or this window) for its minimum size and apply it; again whenever
+    // the screen's available area changes.
     void ApplyMinTrackSize();
+    // A window that is not maximised and whose frame runs past the screen's available
+    // area is put back inside it, made smaller where it has to be; looked at again
+    // after a moment, up to nLooks times in all.
+    void KeepInsideScreen(int nLooks = 3);
 
 private:
     friend class platform::WndBridge;

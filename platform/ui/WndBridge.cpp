@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -157,6 +158,16 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event)
         UINT type = m_pWidget->isMinimized() ? SIZE_MINIMIZED
                     : m_pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
         Dispatch(WM_SIZE, type, MAKELPARAM(re->size().width(), re->size().height()), nullptr);
+        // Un-maximised, the window goes back where the window manager kept it, which
+        // may no longer lie inside the screen's available area (a panel came while it
+        // was maximised); looked at once this size change has been handled.
+        if (m_pWidget->isWindow() && type == SIZE_RESTORED && m_nLastSizeType == SIZE_MAXIMIZED) {
+            QWidget* w = m_pWidget;
+            QTimer::singleShot(0, w, [w] {
+                if (CWnd* self = CWnd::FromWidget(w)) self->KeepInsideScreen();
+            });
+        }
+        m_nLastSizeType = type;
         return false;
     }
     case QEvent::Close:

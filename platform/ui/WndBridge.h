@@ -49,6 +49,7 @@ private:
     CWnd* m_pWnd;
     QWidget* m_pWidget;
     std::shared_ptr<PostQueue> m_queue;
+    UINT m_nLastSizeType = SIZE_RESTORED;
 };
 
 // Property names on the widgets the layer makes.
@@ -56,6 +57,7 @@ inline constexpr const char* kWndProperty = "nvWnd";
 inline constexpr const char* kIdProperty = "nvId";
 inline constexpr const char* kGroupProperty = "nvGroup";
 inline constexpr const char* kHooksProperty = "nvHooks";
+inline constexpr const char* kAreaWatchProperty = "nvAreaWatch";
 
 // What a kind of control adds to its widget's events. The control's own file installs
 // them on each widget of its kind; the bridge runs them knowing no kind.

@@ -4,36 +4,104 @@
 
 #include <QAbstractScrollArea>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/WndBridge.h"
+
+namespace {
+
+bool IsNormal(const QWidget* w)
+{
+    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// The frame the window manager put around the window, or the one it is expected to
+// put there while the window has none yet.
+QMargins FrameOrExpected(const QWidget* w)
+{
+    const QRect frame = w->frameGeometry(), geo = w->geometry();
+    if (frame.size() == geo.size()) return platform::ExpectedFrameMargins(w);
+    return QMargins(geo.left() - frame.left(), geo.top() - frame.top(), frame.right() - geo.right(),
+                    frame.bottom() - geo.bottom());
+}
+
+// A top-level window's position is that of its frame.
+QRect Outer(const QWidget* w, const QMargins& frame) { return QRect(w->pos(), w->size().grownBy(frame)); }
+
+// No larger than the area less the frame, centred over `over`, then moved inside.
+void FitInside(QWidget* w, const QRect& over, const QRect& area, const QMargins& frame)
+{
+    const QSize size = w->size().boundedTo(area.size().shrunkBy(frame));
+    if (size != w->size()) w->resize(size);
+    w->move(platform::PlaceFrame(w->size().grownBy(frame), over, area));
+}
+
+} // namespace
 
 void CWnd::ApplyMinTrackSize()
 {
     if (!m_pWidget || !m_pWidget->isWindow()) return;
     MINMAXINFO mmi;
     SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&mmi));
-    if (mmi.ptMinTrackSize.x > 0 || mmi.ptMinTrackSize.y > 0) {
-        QMargins frame = m_pWidget->frameGeometry().size() == m_pWidget->size()
-                             ? QMargins()
-                             : QMargins(m_pWidget->geometry().left() - m_pWidget->frameGeometry().left(),
-                                        m_pWidget->geometry().top() - m_pWidget->frameGeometry().top(),
-                                        m_pWidget->frameGeometry().right() - m_pWidget->geometry().right(),
-                                        m_pWidget->frameGeometry().bottom() - m_pWidget->geometry().bottom());
-        // The minimum only limits dragging: it never keeps a window (maximised or not)
-        // larger than the screen's available area, as on a 1366x768 screen.
-        QSize least(std::max(0, int(mmi.ptMinTrackSize.x) - frame.left() - frame.right()),
-                    std::max(0, int(mmi.ptMinTrackSize.y) - frame.top() - frame.bottom()));
-        QRect area = platform::AvailableArea(m_pWidget);
-        if (!area.isEmpty()) {
-            QMargins expected = frame.isNull() ? platform::ExpectedFrameMargins(m_pWidget) : frame;
-            least = least.boundedTo(area.size().shrunkBy(expected));
-        }
-        m_pWidget->setMinimumSize(least);
-    }
+    if (mmi.ptMinTrackSize.x <= 0 && mmi.ptMinTrackSize.y <= 0) return;
+    const bool known = m_pWidget->frameGeometry().size() != m_pWidget->size();
+    const QMargins frame = FrameOrExpected(m_pWidget);
+    // The minimum only limits dragging: it never keeps a window (maximised or not)
+    // larger than the screen's available area, as on a 1366x768 screen.
+    QSize least(std::max(0, int(mmi.ptMinTrackSize.x) - (known ? frame.left() + frame.right() : 0)),
+                std::max(0, int(mmi.ptMinTrackSize.y) - (known ? frame.top() + frame.bottom() : 0)));
+    const QRect area = platform::AvailableArea(m_pWidget);
+    if (!area.isEmpty()) least = least.boundedTo(area.size().shrunkBy(frame));
+    const QRect before = Outer(m_pWidget, frame);
+    m_pWidget->setMinimumSize(least);
+    // Grown to its minimum, the window would run past the screen's edge where the
+    // window manager puts it back when it is un-maximised (x=128 and 1300 pixels
+    // wide on a 1366x768 screen): centred where it was, it goes inside the area.
+    const QRect after = Outer(m_pWidget, frame);
+    if (IsNormal(m_pWidget) && area.isValid() && (after.size() != before.size() || !area.contains(after)))
+        FitInside(m_pWidget, before, area, frame);
+
+    // A panel that comes after the window (one started with the session) or a new
+    // screen size changes the available area: the limits follow it.
+    if (m_pWidget->property(platform::kAreaWatchProperty).toBool()) return;
+    m_pWidget->setProperty(platform::kAreaWatchProperty, true);
+    QWidget* w = m_pWidget;
+    for (QScreen* screen : QGuiApplication::screens())
+        QObject::connect(screen, &QScreen::availableGeometryChanged, w, [w, screen] {
+            CWnd* self = CWnd::FromWidget(w);
+            if (self && w->screen() == screen) self->ApplyMinTrackSize();
+        });
+}
+
+void CWnd::KeepInsideScreen(int nLooks)
+{
+    if (!m_pWidget || !m_pWidget->isWindow() || !m_pWidget->isVisible() || !IsNormal(m_pWidget)) return;
+    const QRect area = platform::AvailableArea(m_pWidget);
+    const QMargins frame = FrameOrExpected(m_pWidget);
+    const QRect outer = Outer(m_pWidget, frame);
+    if (!area.isValid() || area.contains(outer)) return;
+    // Just un-maximised, the window may still be known by the maximised window's frame,
+    // which can be thinner than its own, and so may its minimum: both make room for
+    // the largest frame expected.
+    const QMargins room = platform::ExpectedFrameMargins(m_pWidget);
+    const QSize most = area.size().shrunkBy(room);
+    if (m_pWidget->minimumWidth() > most.width() || m_pWidget->minimumHeight() > most.height())
+        m_pWidget->setMinimumSize(m_pWidget->minimumSize().boundedTo(most));
+    FitInside(m_pWidget, outer, area, room);
+    // A window manager still busy with the restore may place the frame by the old one:
+    // another look once it is done.
+    if (nLooks <= 1) return;
+    QWidget* w = m_pWidget;
+    QTimer::singleShot(100, w, [w, nLooks] {
+        if (CWnd* self = CWnd::FromWidget(w)) self->KeepInsideScreen(nLooks - 1);
+    });
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)

@@ -3,6 +3,11 @@
 // the tray icon while the window is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <QMenu>
 #include <QScreen>
 
@@ -100,6 +105,17 @@ void ExpectAnchored(ObservedMainDlg& dlg, const std::string& when)
         EXPECT_TRUE(box.contains(cell.GetWidget()->geometry())) << "a grid cell runs out of its box";
 }
 
+// The window with the frame the window manager put around it, in screen coordinates.
+QRect Outer(QWidget* w) { return w->geometry().marginsAdded(FrameExtents(w)); }
+
+void ExpectInside(QWidget* w, const QRect& area, const std::string& when)
+{
+    const QRect outer = Outer(w);
+    EXPECT_TRUE(area.contains(outer)) << when << ": frame at " << outer.x() << "," << outer.y() << " size "
+                                      << outer.width() << "x" << outer.height() << " runs out of the work area "
+                                      << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+}
+
 void WaitMaximised(QWidget* w, const std::string& when)
 {
     EXPECT_TRUE(WaitFor([w] { return SettledMaximised(w); }, 10000))
@@ -115,6 +131,45 @@ void RestoreWithWindowManager(QWidget* w)
     EXPECT_TRUE(WaitFor([w] { return !w->isMaximized() && !WmMaximised(w); }, 10000));
     WaitSteady(w);
 }
+
+// The tray host's panel made taller at the bottom of the screen, as a panel that
+// starts after the program does; the one it had comes back at the end.
+class TallerPanel {
+public:
+    explicit TallerPanel(int height)
+    {
+        std::istringstream ids(Output("xdotool search --class trayer"));
+        for (std::string id; ids >> id && m_id.empty();) {
+            std::string strut = Output("xprop -id " + id + " _NET_WM_STRUT_PARTIAL");
+            size_t eq = strut.find('=');
+            if (eq == std::string::npos) continue;
+            std::replace(strut.begin(), strut.end(), ',', ' ');
+            std::istringstream in(strut.substr(eq + 1));
+            for (int v; in >> v;) m_strut.push_back(v);
+            m_id = id;
+        }
+        if (m_strut.size() != 12) return;
+        std::vector<int> taller = m_strut;
+        taller[3] = height; // the bottom edge
+        m_set = Set(taller);
+    }
+    ~TallerPanel()
+    {
+        if (m_set) Set(m_strut);
+    }
+    bool ok() const { return m_set; }
+
+private:
+    bool Set(const std::vector<int>& strut)
+    {
+        std::string text;
+        for (int v : strut) text += (text.empty() ? "" : ",") + std::to_string(v);
+        return Shell("xprop -id " + m_id + " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL " + text);
+    }
+    std::string m_id;
+    std::vector<int> m_strut;
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -145,8 +200,11 @@ TEST_F(DesktopMainWindow, AnchoredControlsStayInTheClientArea)
 }
 
 // Runs on the 1920x1080 and on the 1366x768 screen: the window opens maximised wholly
-// inside the available area with its controls in place, and dragged as small as it
-// goes it keeps 1300 x 800, or about the available area of a smaller screen.
+// inside the available area with its controls in place, and comes back wholly inside
+// it when un-maximised, although its minimum is larger than where it was first put.
+// Moved to either corner of the area, maximised and restored, it is back in that
+// corner. Dragged as small as it goes it keeps 1300 x 800, or about the available
+// area of a smaller screen.
 TEST_F(DesktopMainWindow, FitsSmallScreens)
 {
     MainWindowRun run;
@@ -154,20 +212,77 @@ TEST_F(DesktopMainWindow, FitsSmallScreens)
         QWidget* w = dlg.GetWidget();
         WaitMaximised(w, "at start");
         const QRect area = Available(w);
-        EXPECT_TRUE(area.contains(w->geometry().marginsAdded(FrameExtents(w))))
-            << "frame outside the " << area.width() << "x" << area.height() << " work area";
+        ExpectInside(w, area, "opened maximised");
         ExpectAnchored(dlg, "opened maximised");
 
         ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
+        ExpectInside(w, area, "restored");
+        ExpectAnchored(dlg, "restored");
+
+        const QSize size = Outer(w).size();
+        const QPoint corners[] = {area.topLeft(),
+                                  area.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height())};
+        for (QPoint corner : corners) {
+            const std::string at = std::to_string(corner.x()) + "," + std::to_string(corner.y());
+            SCOPED_TRACE("moved to " + at);
+            // Gravity 0: the window's own, north-west, so the frame's corner goes there.
+            ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -e 0," + at + ",-1,-1"));
+            EXPECT_TRUE(WaitFor([w, corner] { return Outer(w).topLeft() == corner; }, 10000))
+                << "frame at " << Outer(w).x() << "," << Outer(w).y();
+            const QRect moved = Outer(w);
+            ExpectInside(w, area, "moved");
+
+            ASSERT_TRUE(Shell("wmctrl -i -r " + WinId(w) + " -b add,maximized_vert,maximized_horz"));
+            WaitMaximised(w, "maximised after the move");
+            ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
+            EXPECT_TRUE(WaitFor([w, moved] { return Outer(w) == moved; }, 10000))
+                << "restored at " << Outer(w).x() << "," << Outer(w).y() << " size " << Outer(w).width() << "x"
+                << Outer(w).height();
+            ExpectAnchored(dlg, "restored after the move");
+        }
+
         ASSERT_TRUE(Shell("xdotool windowsize " + WinId(w) + " 200 100"));
         WaitSteady(w);
-        const QRect outer = w->geometry().marginsAdded(FrameExtents(w));
+        const QRect outer = Outer(w);
         // On a smaller screen the limit leaves room for a frame guessed before mapping.
         EXPECT_GE(outer.width(), std::min(1300, area.width() * 9 / 10));
         EXPECT_GE(outer.height(), std::min(800, area.height() * 9 / 10));
-        EXPECT_LE(outer.width(), area.width());
-        EXPECT_LE(outer.height(), area.height());
+        ExpectInside(w, area, "dragged to its smallest");
         ExpectAnchored(dlg, "dragged to its smallest");
+    });
+}
+
+// Both screens: a panel that grows after the window opened takes room from the
+// maximised window, from the place it is un-maximised to, and from the window while
+// it is not maximised.
+TEST_F(DesktopMainWindow, FollowsAGrowingPanelOnSmallScreens)
+{
+    MainWindowRun run;
+    run.Run([](ObservedMainDlg& dlg) {
+        QWidget* w = dlg.GetWidget();
+        WaitMaximised(w, "at start");
+        const QRect screen = w->screen()->geometry();
+        {
+            TallerPanel panel(120);
+            ASSERT_TRUE(panel.ok()) << "no panel with a strut";
+            ASSERT_TRUE(WaitFor([&] { return Available(w).bottom() == screen.bottom() - 120; }, 10000));
+            WaitMaximised(w, "maximised under a taller panel");
+            ExpectAnchored(dlg, "maximised under a taller panel");
+            ASSERT_NO_FATAL_FAILURE(RestoreWithWindowManager(w));
+            EXPECT_TRUE(WaitFor([w] { return Available(w).contains(Outer(w)); }, 10000));
+            ExpectInside(w, Available(w), "restored under a taller panel");
+            ExpectAnchored(dlg, "restored under a taller panel");
+
+            TallerPanel taller(240);
+            ASSERT_TRUE(taller.ok());
+            ASSERT_TRUE(WaitFor([&] { return Available(w).bottom() == screen.bottom() - 240; }, 10000));
+            EXPECT_TRUE(WaitFor([w] { return Available(w).contains(Outer(w)); }, 10000));
+            ExpectInside(w, Available(w), "not maximised as the panel grew");
+            WaitSteady(w);
+            ExpectAnchored(dlg, "not maximised as the panel grew");
+        }
+        EXPECT_TRUE(WaitFor([&] { return Available(w).bottom() > screen.bottom() - 120; }, 10000))
+            << "the panel is back as it was";
     });
 }
 

@@ -83,6 +83,55 @@ TEST(DialogFit, FrameGoesCentredThenInsideTheArea)
     for (const Case& c : cases) EXPECT_EQ(PlaceFrame(c.frame, c.over, area), c.at);
 }
 
+// A minimum larger than the template grows the window as it is applied; grown from
+// where it was centred, it would run past the area's edges, where a window manager
+// puts it back when it is un-maximised.
+constexpr UINT kSizable = 9003;
+const DialogTemplate kSizableTemplate{
+    kSizable, "Sizable", 200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, "MS Shell Dlg", 8, {}};
+
+class LargeMinimumDlg : public CDialog {
+public:
+    explicit LargeMinimumDlg(QSize least) : CDialog(kSizable), m_least(least)
+    {
+        platform::RegisterDialogTemplate(kSizableTemplate);
+    }
+    void OnGetMinMaxInfo(MINMAXINFO* p) override
+    {
+        p->ptMinTrackSize.x = m_least.width();
+        p->ptMinTrackSize.y = m_least.height();
+    }
+    QSize m_least;
+};
+
+TEST(DialogFit, GrownToItsMinimumTheWindowStaysInsideTheArea)
+{
+    const QRect area = platform::AvailableArea(nullptr);
+    ASSERT_FALSE(area.isEmpty());
+    const QMargins frame = platform::ExpectedFrameMargins(nullptr);
+    struct Case {
+        QSize least;
+        QSize client;
+    } cases[] = {
+        {area.size() * 7 / 8, area.size() * 7 / 8},                  // fits the area: centred as before
+        {area.size() + QSize(500, 200), area.size().shrunkBy(frame)}, // larger: the area less the frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.least.width()) + "x" + std::to_string(c.least.height()));
+        LargeMinimumDlg dlg(c.least);
+        ASSERT_TRUE(dlg.Create(kSizable, nullptr));
+        QWidget* w = dlg.GetWidget();
+        EXPECT_EQ(w->size(), c.client);
+        QRect outer(w->pos(), w->size().grownBy(frame));
+        EXPECT_TRUE(area.contains(outer)) << outer.x() << "," << outer.y();
+        EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 2) << "centred";
+        w->showMaximized();
+        w->showNormal();
+        outer = QRect(w->pos(), w->size().grownBy(frame));
+        EXPECT_TRUE(area.contains(outer)) << "shown normal at " << outer.x() << "," << outer.y();
+    }
+}
+
 // A dialog reads a list's client area in OnInitDialog, before the list is first laid out
 // (the desktop test compares it with the laid-out viewport).
 TEST(DialogFit, ListClientAreaIsKnownBeforeTheListIsShown)
