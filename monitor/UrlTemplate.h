@@ -11,10 +11,3 @@
 // when the template holds "{%port}". bCredentials is set (never cleared) when a
 // credential token occurs.
 CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials);
-
-// A record text field as a string, stopping at the field's end when it has no NUL.
-template <size_t N>
-CString FieldText(const char (&field)[N])
-{
-    return CString(field, static_cast<int>(strnlen(field, N)));
-}
