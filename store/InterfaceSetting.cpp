@@ -181,9 +181,8 @@ SettingState ReadSettingFile(CProfileFile& ini, const CString& file, int& err)
         return SettingState::Unreadable;
     }
     if (!ini.Exists()) return SettingState::Missing;
-    for (const char* key : kFlagKeys)
-        if (ini.HasKey(kInformation, key)) return SettingState::Readable;
-    for (const char* key : {"authid", "authpw", "removetimer"})
+    for (const char* key : {"authid", "authpw", "removetimer", "autocamera", "autostart", "autotray", "requireauthapp",
+                            "requireauthcam"})
         if (ini.HasKey(kInformation, key)) return SettingState::Readable;
     return SettingState::Damaged;
 }
@@ -211,24 +210,21 @@ BOOL CInterfaceSetting::LoadCameraList()
     if (!f) return !m_bCameraFileUnread;
     // Refused on its size before a byte is read: a huge file would freeze the window
     // and fill the memory. Like one that cannot be read, it is never saved over.
-    struct stat st{};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > CAMERA_FILE_MAX) {
+    auto refuseTooLarge = [&] {
         std::fclose(f);
         m_bCameraFileUnread = TRUE;
         m_strFileError = CannotRead(file, EFBIG, "cameras");
         return FALSE;
-    }
+    };
+    struct stat st{};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > CAMERA_FILE_MAX)
+        return refuseTooLarge();
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
     size_t tail = 0;
     // Texts are taken as they stand, one that fills its field without a NUL too, so
     // a save writes every record back byte for byte.
     for (size_t total = 0;; total += sizeof(CAMERAINFO)) {
-        if (total >= CAMERA_FILE_MAX) {  // no regular file, or one that grows while read
-            std::fclose(f);
-            m_bCameraFileUnread = TRUE;
-            m_strFileError = CannotRead(file, EFBIG, "cameras");
-            return FALSE;
-        }
+        if (total >= CAMERA_FILE_MAX) return refuseTooLarge();  // no regular file, or one that grew
         CAMERAINFO info;
         std::memset(&info, 0, sizeof info);
         tail = std::fread(&info, 1, sizeof info, f);
