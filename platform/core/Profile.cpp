@@ -206,8 +206,10 @@ void SetKey(std::vector<Line>& lines, std::string_view sec, std::string_view k, 
             if (KeyValue(lines[i].text, k2, v2)) at = i + 1;
     }
     added.push_back({keyLine, eol});
-    // A last line without a line feed (perhaps ending in a bare CR) gets a full one.
-    if (at > 0 && lines[at - 1].eol.find('\n') == std::string::npos) lines[at - 1].eol = eol;
+    // A last line without a line feed gets a full one; a bare CR it ends in becomes
+    // CRLF, so that a CR before it stays in the line's text.
+    if (at > 0 && lines[at - 1].eol.find('\n') == std::string::npos)
+        lines[at - 1].eol = lines[at - 1].eol.empty() ? eol : "\r\n";
     lines.insert(lines.begin() + std::ptrdiff_t(at), added.begin(), added.end());
 }
 
