@@ -708,14 +708,11 @@ void CInterfaceSetting::RemoveLeftoverCopies()
 CString CInterfaceSetting::LoadRemoveTimer()
 {
     char buf[64] = "";
-    CProfileFile ini;
-    ini.Read(DataFile("Setting.dat"), kInformation);  // one that cannot be read gives no stamp
-    ini.GetString(kInformation, "removetimer", "", buf, sizeof buf);
+    GetPrivateProfileStringA(kInformation, "removetimer", "", buf, sizeof buf, DataFile("Setting.dat"), kInformation);
     return buf;
 }
 
 void CInterfaceSetting::SaveRemoveTimer(const CString& strStamp)
 {
-    PROFILEKEY key{"removetimer", strStamp.GetString()};
-    WritePrivateProfileKeys(kInformation, &key, 1, DataFile("Setting.dat"), TRUE);
+    WritePrivateProfileStringA(kInformation, "removetimer", strStamp, DataFile("Setting.dat"), TRUE);
 }

@@ -300,17 +300,17 @@ UINT CProfileFile::GetInt(LPCSTR section, LPCSTR key, int nDefault) const
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,
-                               DWORD size, LPCSTR fileName)
+                               DWORD size, LPCSTR fileName, LPCSTR leadingSection)
 {
     CProfileFile file;
-    file.Read(fileName);  // one that cannot be read holds nothing: the default
+    file.Read(fileName, leadingSection);  // one that cannot be read holds nothing: the default
     return file.GetString(section, key, defaultText, buffer, size);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName, BOOL bAdoptLeading)
 {
     PROFILEKEY one{key, value};
-    return WritePrivateProfileKeys(section, &one, 1, fileName);
+    return WritePrivateProfileKeys(section, &one, 1, fileName, bAdoptLeading);
 }
 
 BOOL WritePrivateProfileKeys(LPCSTR section, const PROFILEKEY* keys, size_t count, LPCSTR fileName,

@@ -22,11 +22,14 @@
 constexpr size_t PROFILE_MAX_SIZE = 1 << 20;
 
 // Returns the number of characters copied, without the terminating NUL.
+// leadingSection: see WritePrivateProfileKeys.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,
-                               DWORD size, LPCSTR fileName);
+                               DWORD size, LPCSTR fileName, LPCSTR leadingSection = nullptr);
 // FALSE when the file cannot be read or written (a missing file is created), or when a
 // name or value holds a line break (it would change other lines of the file).
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+// bAdoptLeading: see WritePrivateProfileKeys.
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName,
+                                BOOL bAdoptLeading = FALSE);
 
 // Several keys of one section written in one atomic replacement of the file: after a
 // crash the file holds all of them or none. Each key follows the rules of

@@ -302,6 +302,29 @@ INSTANTIATE_TEST_SUITE_P(
                     false, 0, 1, "has lost some of its option flags", "root"}),
     [](const testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
 
+// After a damaged first line the keys still count as "information"'s, for later
+// saves too: a camera's start stamps the file, and the login must keep working.
+TEST_F(DataFiles, SavesAfterADamagedFirstLineKeepTheLogin)
+{
+    const std::string garbage = "\x7f\x01garbage\x9a\r\n";
+    const std::string keys = kKeeperKeys + "requireauthapp=1\r\nrequireauthcam=1\r\n";
+    WriteFile("Setting.dat", garbage + keys + "removetimer=20240101000000\r\n");
+    EXPECT_EQ(m_store.LoadRemoveTimer(), "20240101000000");
+    m_store.SaveRemoveTimer("20250202000000");
+    EXPECT_EQ(ReadFile("Setting.dat"), garbage + keys + "removetimer=20250202000000\r\n") << "changed in place";
+
+    WriteFile("Setting.dat", garbage + keys);
+    m_store.SaveRemoveTimer("20250202000000");
+    EXPECT_EQ(ReadFile("Setting.dat"), garbage + "[information]\r\n" + keys + "removetimer=20250202000000\r\n")
+        << "the section line is put back in front of the keys";
+    ASSERT_TRUE(m_store.SaveFtpInfo("ftp.local", "21", "u", "p", "/", 0));
+    EXPECT_TRUE(m_store.LoadSetting());
+    m_store.LoadAuthInfo();
+    EXPECT_EQ(m_store.m_strAuthId, "keeper");
+    EXPECT_EQ(m_store.m_strAuthPw, MakeAdminPasswordDigest("s3cret"));
+    EXPECT_EQ(m_store.LoadRemoveTimer(), "20250202000000");
+}
+
 TEST_F(DataFiles, SettingFileFarTooLargeIsRefusedUnread)
 {
     std::string big = "[information]\r\n" + kLogin + kFlags + "[Property]\r\nvolume1=" + CBase64().EncodeText("old") + "\r\n";
