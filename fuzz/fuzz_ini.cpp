@@ -1,5 +1,6 @@
 // The INI reader on any file, and a write that must read back, keep the file readable
-// and leave every other key as it was.
+// and leave every other key as it was; read and written as the store does too, with
+// keys before every section line taken as "information"'s.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,13 @@ std::string Read(const Key& k, const char* file)
     return std::string(buf, n);
 }
 
+std::string ReadLeading(const CProfileFile& profile, const Key& k)
+{
+    char buf[1024];
+    DWORD n = profile.GetString(k.section, k.key, "dflt", buf, sizeof buf);
+    return std::string(buf, n);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -47,6 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (Read({"information", "removetimer"}, f) != "20240101123000") std::abort();
         for (size_t i = 0; i < std::size(kKeys); ++i) {
             if (Read(kKeys[i], f) != before[i]) std::abort();
+        }
+    }
+
+    WriteFuzzFile(file, data, size);
+    CProfileFile leading;
+    if (!leading.Read(f, "information")) return 0;
+    for (size_t i = 0; i < std::size(kKeys); ++i) before[i] = ReadLeading(leading, kKeys[i]);
+    PROFILEKEY stamp{"removetimer", "20240101123000"};
+    if (WritePrivateProfileKeys("information", &stamp, 1, f, TRUE)) {
+        if (!leading.Read(f, "information")) std::abort();
+        if (ReadLeading(leading, {"information", "removetimer"}) != "20240101123000") std::abort();
+        for (size_t i = 0; i < std::size(kKeys); ++i) {
+            if (ReadLeading(leading, kKeys[i]) != before[i]) std::abort();
         }
     }
     return 0;

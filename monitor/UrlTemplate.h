@@ -22,9 +22,3 @@ CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bC
 // encoded for each part), so that a log can leave all of them out; none when empty.
 std::vector<std::string> UrlLoginForms(const CString& value);
 
-// A record text field as a string, stopping at the field's end when it has no NUL.
-template <size_t N>
-CString FieldText(const char (&field)[N])
-{
-    return CString(field, static_cast<int>(strnlen(field, N)));
-}

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/core/AppContext.h"
 #include "platform/core/FileUtil.h"
 #include "platform/core/Profile.h"
@@ -34,21 +36,11 @@ bool SameNoCase(const char* a, const char* b)
     return CString(a).CompareNoCase(b) == 0;
 }
 
-// A record from a file or a caller may lack a NUL inside a field; readers rely on one.
+// A model from a caller may lack a NUL inside a field; its readers rely on one.
 template <size_t N>
 void Terminate(char (&field)[N])
 {
     field[N - 1] = '\0';
-}
-
-void TerminateTexts(CAMERAINFO& info)
-{
-    Terminate(info.szHost);
-    Terminate(info.szModel);
-    Terminate(info.szCameraName);
-    Terminate(info.szLoginId);
-    Terminate(info.szPassword);
-    Terminate(info.szImageFolder);
 }
 
 void TerminateTexts(CAMERAMODEL& model)
@@ -113,21 +105,47 @@ bool CloseTable(FILE* f, const CString& file, const char* what, BOOL& bUnread, C
     return !bUnread;
 }
 
-// A model line as the program writes it: whole Base64 (padded to a multiple of four),
-// ended by a line feed. A cut line would load a cut template.
-bool WholeModelLine(const CString& text, bool ended)
+// Whole Base64 as the program writes it: a multiple of four characters, "=" only as
+// padding at the end. Anything else is a line cut short or damaged.
+bool WholeBase64(const std::string& text)
 {
-    if (!ended || text.GetLength() % 4 != 0) return false;
-    const char* s = text.GetString();
-    int n = text.GetLength();
-    for (int i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = text.size();
+    if (n % 4 != 0) return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
         bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         if (alpha) continue;
-        if (c == '=' && i >= n - 2 && (i == n - 1 || s[n - 1] == '=')) continue;
+        if (c == '=' && i >= n - 2 && (i == n - 1 || text[n - 1] == '=')) continue;
         return false;
     }
     return true;
+}
+
+// A decoded model line that reads as whole: a name, "||" and a template whose "{%"
+// fields are all closed. Only a last line without a line end needs this: a cut one
+// ends inside a field or in half a Base64 group.
+bool WholeModelText(const std::string& decoded, size_t bar)
+{
+    if (bar == 0 || bar + 2 == decoded.size()) return false;
+    for (size_t open = decoded.find("{%", bar + 2); open != std::string::npos; open = decoded.find("{%", open + 2)) {
+        size_t close = decoded.find('}', open + 2);
+        size_t next = decoded.find("{%", open + 2);
+        if (close == std::string::npos || (next != std::string::npos && next < close)) return false;
+    }
+    return true;
+}
+
+// The next line of the model file as fgets would take it, NUL bytes included: up to
+// and with the next line feed, at most 1023 characters. False at the end of the file.
+bool ReadModelLine(FILE* f, std::string& line)
+{
+    line.clear();
+    int c;
+    while (line.size() < 1023 && (c = getc_unlocked(f)) != EOF) {
+        line.push_back(char(c));
+        if (c == '\n') break;
+    }
+    return !line.empty();
 }
 
 // The setting keys that a login depends on.
@@ -149,6 +167,33 @@ int LoginFlag(const CProfileFile& ini, const char* key, bool& damaged)
     return int32_t(ini.GetInt(kInformation, key, 1));
 }
 
+// What "Setting.dat" is to the login. Only a missing file is a fresh install: one that
+// is there but holds nothing of the section "information" (emptied, zeroed, cut inside
+// its first line) has lost the login it held.
+enum class SettingState { Missing, Unreadable, Damaged, Readable };
+
+SettingState ReadSettingFile(CProfileFile& ini, const CString& file, int& err)
+{
+    // The program writes "information" first: keys before every section line are
+    // its, their section line damaged.
+    if (!ini.Read(file, kInformation)) {
+        err = errno;
+        return SettingState::Unreadable;
+    }
+    if (!ini.Exists()) return SettingState::Missing;
+    for (const char* key : {"authid", "authpw", "removetimer", "autocamera", "autostart", "autotray", "requireauthapp",
+                            "requireauthcam"})
+        if (ini.HasKey(kInformation, key)) return SettingState::Readable;
+    return SettingState::Damaged;
+}
+
+// Why "Setting.dat" could not be read; the profile reader gives ENOENT only for a link
+// whose target is missing.
+CString SettingReadReason(int err)
+{
+    return err == ENOENT ? CString("it is a link to a file that does not exist") : Reason(err);
+}
+
 } // namespace
 
 CInterfaceSetting::CInterfaceSetting() : m_setting{}, m_nFtpTransfer(0) {}
@@ -163,15 +208,28 @@ BOOL CInterfaceSetting::LoadCameraList()
     CString file = DataFile("Camera.dat");
     FILE* f = OpenTable(file, "cameras", m_bCameraFileUnread, m_strFileError);
     if (!f) return !m_bCameraFileUnread;
+    // Refused on its size before a byte is read: a huge file would freeze the window
+    // and fill the memory. Like one that cannot be read, it is never saved over.
+    auto refuseTooLarge = [&] {
+        std::fclose(f);
+        m_bCameraFileUnread = TRUE;
+        m_strFileError = CannotRead(file, EFBIG, "cameras");
+        return FALSE;
+    };
+    struct stat st{};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > CAMERA_FILE_MAX)
+        return refuseTooLarge();
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
     size_t tail = 0;
-    for (;;) {
+    // Texts are taken as they stand, one that fills its field without a NUL too, so
+    // a save writes every record back byte for byte.
+    for (size_t total = 0;; total += sizeof(CAMERAINFO)) {
+        if (total >= CAMERA_FILE_MAX) return refuseTooLarge();  // no regular file, or one that grew
         CAMERAINFO info;
         std::memset(&info, 0, sizeof info);
         tail = std::fread(&info, 1, sizeof info, f);
         if (tail < sizeof info) break;  // a partial tail is no record
         if (info.nSensitivity == 0) info.nSensitivity = 40;
-        TerminateTexts(info);
         cameras.Add(info);
     }
     if (!CloseTable(f, file, "cameras", m_bCameraFileUnread, m_strFileError)) return FALSE;
@@ -211,8 +269,7 @@ BOOL CInterfaceSetting::SaveCameraList()
 BOOL CInterfaceSetting::AddCamera(CAMERAINFO& info)
 {
     m_strFileError.Empty();
-    TerminateTexts(info);
-    if (FindCameraIndex(info.nCameraNo, info.szCameraName) >= 0) return FALSE;
+    if (FindCameraIndex(info.nCameraNo, FieldText(info.szCameraName)) >= 0) return FALSE;
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
     cameras.Copy(m_arrCamera);
     cameras.Add(info);
@@ -223,16 +280,15 @@ BOOL CInterfaceSetting::AddCamera(CAMERAINFO& info)
 
 BOOL CInterfaceSetting::ModifyCamera(CAMERAINFO& info)
 {
-    return ModifyCamera(info, info.nCameraNo, info.szCameraName);
+    return ModifyCamera(info, info.nCameraNo, FieldText(info.szCameraName));
 }
 
 BOOL CInterfaceSetting::ModifyCamera(CAMERAINFO& info, int nOldCameraNo, const char* szOldCameraName)
 {
     m_strFileError.Empty();
-    TerminateTexts(info);
     int index = FindCameraIndex(nOldCameraNo, szOldCameraName);
     if (index < 0) return FALSE;
-    int clash = FindCameraIndex(info.nCameraNo, info.szCameraName);
+    int clash = FindCameraIndex(info.nCameraNo, FieldText(info.szCameraName));
     if (clash >= 0 && clash != index) return FALSE;  // the new key belongs to another camera
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
     cameras.Copy(m_arrCamera);
@@ -258,7 +314,7 @@ BOOL CInterfaceSetting::DeleteCamera(int nCameraNo, const char* szCameraName)
 BOOL CInterfaceSetting::IsCameraExist(int nCameraNo, CString strCameraName)
 {
     for (const CAMERAINFO& info : m_arrCamera) {
-        if (info.nCameraNo == nCameraNo && strCameraName == info.szCameraName) return TRUE;
+        if (info.nCameraNo == nCameraNo && strCameraName == FieldText(info.szCameraName)) return TRUE;
     }
     return FALSE;
 }
@@ -275,7 +331,7 @@ int CInterfaceSetting::FindCameraIndex(int nCameraNo, const char* szCameraName)
 {
     for (int i = 0; i < m_arrCamera.GetSize(); ++i) {
         const CAMERAINFO& info = m_arrCamera[i];
-        if (info.nCameraNo == nCameraNo && SameNoCase(info.szCameraName, szCameraName)) return i;
+        if (info.nCameraNo == nCameraNo && FieldText(info.szCameraName).CompareNoCase(szCameraName) == 0) return i;
     }
     return -1;
 }
@@ -290,26 +346,28 @@ BOOL CInterfaceSetting::LoadModelList()
     if (!f) return !m_bModelFileUnread;
     CArray<CAMERAMODEL, CAMERAMODEL&> models;
     CBase64 base64;
-    char line[1024];
+    std::string line;
     int refused = 0;
     // A line longer than 1023 characters comes in stretches, each taken as a line.
-    while (std::fgets(line, sizeof line, f)) {
-        size_t length = std::strlen(line);
-        bool ended = length > 0 && line[length - 1] == '\n';
-        CString text(line);
-        text.Trim(" \t\r\n");
-        if (text.IsEmpty()) continue;  // a blank line is no model
-        // A cut line, or one whose text breaks a line, is refused like an over-long
-        // one: it would load a wrong template, and the next save would keep it.
-        std::string decoded = base64.DecodeText(text);
+    while (ReadModelLine(f, line)) {
+        bool ended = line.back() == '\n';
+        int next = ended ? EOF : std::getc(f);
+        bool last = next == EOF;
+        if (next != EOF) std::ungetc(next, f);
+        size_t first = line.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) continue;  // a blank line is no model
+        std::string text = line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+        std::string decoded = base64.DecodeText(CString(text));
         decoded.resize(std::strlen(decoded.c_str()));  // up to the first NUL
         size_t bar = decoded.find("||");
-        if (bar == std::string::npos) continue;
-        // A part too long for the record is skipped with its line: a cut template
-        // would be a wrong address, and a cut name may end in "|" and split
-        // elsewhere after the next save.
+        // Left out, and counted for the warning: a line that is not whole Base64 (cut,
+        // random bytes), whose text has no "||" or breaks a line, a last line without a
+        // line end that reads as cut, and one whose parts are too long for the record
+        // (a cut template would be a wrong address, and a cut name may end in "|" and
+        // split elsewhere after the next save).
         CAMERAMODEL model;
-        if (!WholeModelLine(text, ended) || decoded.find_first_of("\r\n") != std::string::npos
+        if (!WholeBase64(text) || bar == std::string::npos || decoded.find_first_of("\r\n") != std::string::npos
+            || !(ended || (last && WholeModelText(decoded, bar)))
             || !StoreFieldText(model.szModel, decoded.substr(0, bar).c_str())
             || !StoreFieldText(model.szUrl, decoded.substr(bar + 2).c_str())) {
             ++refused;
@@ -430,7 +488,8 @@ void CInterfaceSetting::GetModelUrls(const char* szModel, CStringArray& arrUrl)
 BOOL CInterfaceSetting::WriteSettingKeys(const char* section, const PROFILEKEY* keys, size_t count)
 {
     CString file = DataFile("Setting.dat");
-    if (WritePrivateProfileKeys(section, keys, count, file)) return TRUE;
+    BOOL information = std::strcmp(section, kInformation) == 0;
+    if (WritePrivateProfileKeys(section, keys, count, file, information)) return TRUE;
     int err = errno;
     // The writer refuses a file it cannot read rather than write over it.
     CProfileFile ini;
@@ -444,15 +503,22 @@ BOOL CInterfaceSetting::LoadSetting()
     m_strFileError.Empty();
     CString file = DataFile("Setting.dat");
     CProfileFile ini;
-    if (!ini.Read(file)) {
-        int err = errno;
+    int err = 0;
+    SettingState state = ReadSettingFile(ini, file, err);
+    if (state == SettingState::Unreadable || state == SettingState::Damaged) {
         m_setting = SETTINGINFO{};
         m_setting.nRequireAuthApp = 1;
         m_setting.nRequireAuthCam = 1;
-        m_strFileError.Format("Cannot read %s (%s). A login is asked for at start and for camera changes, and "
-                              "none is accepted until the file can be read. Remove the file to start over with "
-                              "the default login.",
-                              file.GetString(), Reason(err).GetString());
+        if (state == SettingState::Unreadable)
+            m_strFileError.Format("Cannot read %s (%s). A login is asked for at start and for camera changes, and "
+                                  "none is accepted until the file can be read. Remove the file to start over "
+                                  "with the default login.",
+                                  file.GetString(), SettingReadReason(err).GetString());
+        else
+            m_strFileError.Format("%s holds no readable settings (it is empty or damaged). A login is asked for at "
+                                  "start and for camera changes, and none is accepted. Remove the file to start "
+                                  "over with the default login.",
+                                  file.GetString());
         return FALSE;
     }
     bool damaged = false;
@@ -461,6 +527,7 @@ BOOL CInterfaceSetting::LoadSetting()
     m_setting.nAutoTray = int32_t(ini.GetInt(kInformation, "autotray", 0));
     m_setting.nRequireAuthApp = LoginFlag(ini, "requireauthapp", damaged);
     m_setting.nRequireAuthCam = LoginFlag(ini, "requireauthcam", damaged);
+    if (state == SettingState::Missing) return TRUE;  // a fresh install
     // The settings dialog writes the five flags together: only some of them means a
     // damaged file (the missing login flags are 1, as for a fresh file).
     int present = 0;
@@ -470,15 +537,14 @@ BOOL CInterfaceSetting::LoadSetting()
 
     // The digest is what guards: without it no login is accepted. A lost name alone
     // falls back to "root", which still needs the stored password.
-    bool lost = ini.HasAnyKey() && !ini.HasKey(kInformation, "authpw");
-    if (lost) {
+    if (!ini.HasKey(kInformation, "authpw")) {
         m_strFileError.Format("%s has lost the administrator login, so no login is accepted. Set a new one "
                               "in the security settings, or remove the file to start over with the default "
                               "login.",
                               file.GetString());
         return FALSE;
     }
-    if (ini.HasAnyKey() && !ini.HasKey(kInformation, "authid")) {
+    if (!ini.HasKey(kInformation, "authid")) {
         m_strFileError.Format("%s has lost the administrator name. Log in as \"root\" with the administrator "
                               "password, then set the name again in the security settings.",
                               file.GetString());
@@ -510,17 +576,19 @@ void CInterfaceSetting::LoadAuthInfo()
     m_strAuthProblem.Empty();
     CString file = DataFile("Setting.dat");
     CProfileFile ini;
+    int err = 0;
+    SettingState state = ReadSettingFile(ini, file, err);
+    if (state == SettingState::Unreadable)
+        m_strAuthProblem.Format("Cannot read %s (%s), so the administrator login cannot be checked.",
+                                file.GetString(), SettingReadReason(err).GetString());
+    else if (state == SettingState::Damaged)
+        m_strAuthProblem.Format("%s holds no readable settings, so the administrator login cannot be checked.",
+                                file.GetString());
+    else if (state == SettingState::Readable && !ini.HasKey(kInformation, "authpw"))
+        m_strAuthProblem.Format("%s has lost the administrator login, so it cannot be checked.", file.GetString());
     // Nothing that stands for the stored login when it cannot be known: an empty
     // digest matches no password.
-    if (!ini.Read(file)) {
-        m_strAuthProblem.Format("Cannot read %s (%s), so the administrator login cannot be checked.",
-                                file.GetString(), Reason(errno).GetString());
-        m_strAuthId.Empty();
-        m_strAuthPw.Empty();
-        return;
-    }
-    if (ini.HasAnyKey() && !ini.HasKey(kInformation, "authpw")) {
-        m_strAuthProblem.Format("%s has lost the administrator login, so it cannot be checked.", file.GetString());
+    if (!m_strAuthProblem.IsEmpty()) {
         m_strAuthId.Empty();
         m_strAuthPw.Empty();
         return;
@@ -548,12 +616,13 @@ BOOL CInterfaceSetting::SaveAuthInfo(CString strId, CString strPw, int nFlag)
 
 BOOL CInterfaceSetting::IsAppAuthRequired()
 {
-    return m_setting.nRequireAuthApp == 1 ? TRUE : FALSE;
+    // Any value but 0 is on, as the settings dialog shows it.
+    return m_setting.nRequireAuthApp != 0 ? TRUE : FALSE;
 }
 
 BOOL CInterfaceSetting::IsCamAuthRequired()
 {
-    return m_setting.nRequireAuthCam == 1 ? TRUE : FALSE;
+    return m_setting.nRequireAuthCam != 0 ? TRUE : FALSE;
 }
 
 // ---- FTP settings -----------------------------------------------------------------
@@ -639,11 +708,11 @@ void CInterfaceSetting::RemoveLeftoverCopies()
 CString CInterfaceSetting::LoadRemoveTimer()
 {
     char buf[64] = "";
-    GetPrivateProfileStringA(kInformation, "removetimer", "", buf, sizeof buf, DataFile("Setting.dat"));
+    GetPrivateProfileStringA(kInformation, "removetimer", "", buf, sizeof buf, DataFile("Setting.dat"), kInformation);
     return buf;
 }
 
 void CInterfaceSetting::SaveRemoveTimer(const CString& strStamp)
 {
-    WritePrivateProfileStringA(kInformation, "removetimer", strStamp, DataFile("Setting.dat"));
+    WritePrivateProfileStringA(kInformation, "removetimer", strStamp, DataFile("Setting.dat"), TRUE);
 }

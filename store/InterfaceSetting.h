@@ -30,6 +30,10 @@ struct PROFILEKEY;
 // 1024-byte value buffer on both the write and the read side.
 constexpr int FTP_TEXT_MAX = 765;
 
+// Longest "Camera.dat" that is read: over 2,000 records, where the program shows nine.
+// A larger file is refused unread.
+constexpr size_t CAMERA_FILE_MAX = 1 << 20;
+
 // One consistent copy of the FTP settings.
 struct FTPINFO {
     CString strServer;
@@ -48,9 +52,9 @@ public:
     CInterfaceSetting& operator=(const CInterfaceSetting&) = delete;
 
     // Camera table.
-    // FALSE when "Camera.dat" exists but cannot be read, or when it ends in an
-    // incomplete record, which is left out (GetFileError() says so); a missing file is
-    // no failure.
+    // FALSE when "Camera.dat" exists but cannot be read or is over CAMERA_FILE_MAX, or
+    // when it ends in an incomplete record, which is left out (GetFileError() says so);
+    // a missing file is no failure. Records are held as they stand in the file.
     BOOL LoadCameraList();
     BOOL SaveCameraList();
     // Returns FALSE, and adds nothing, when a record with the same camera number and
@@ -82,19 +86,23 @@ public:
     void GetModelUrls(const char* szModel, CStringArray& arrUrl);
 
     // Option flags and credentials ("Setting.dat", section "information").
-    // A damaged "Setting.dat" never lowers protection: when the file exists but cannot
-    // be read, both logins are required and none is accepted; when it holds data but
-    // lost "authpw", no login is accepted; when it lost only "authid", the name is
-    // "root" with the stored password (said too); a login flag that lost its
-    // number, or flags that are only partly there, require the login. LoadSetting
-    // returns FALSE in each of these cases where a login is required, with the reason
-    // in GetFileError().
+    // A damaged "Setting.dat" never lowers protection; only a missing file is a fresh
+    // install. When the file exists but cannot be read (a link to a missing file too)
+    // or holds nothing of section "information" (emptied, zeroed, cut in its first
+    // line), both logins are required and none is accepted; when it lost "authpw", no
+    // login is accepted; when it lost only "authid", the name is "root" with the stored
+    // password (said too); a login flag that lost its number, or flags that are only
+    // partly there, require the login. LoadSetting returns FALSE in each of these cases
+    // where a login is required, with the reason in GetFileError(). A byte-order mark
+    // is skipped, and a damaged line costs that line only, the section line in front
+    // of "information"'s keys too.
     BOOL LoadSetting();
     BOOL SaveSetting(SETTINGINFO info);
     void LoadAuthInfo();
     // The name and digest are written in one file write; FALSE, with the members as
     // they were, when it fails.
     BOOL SaveAuthInfo(CString strId, CString strPw, int nFlag);
+    // Every value but 0 requires the login, as the settings dialog shows it.
     BOOL IsAppAuthRequired();
     BOOL IsCamAuthRequired();
     // Non-empty after LoadAuthInfo when the stored login cannot be known: then no

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/CString.h"
 #include "platform/core/Types.h"
 
 // One camera, held in memory exactly as it is stored in "Camera.dat": 508 bytes,
-// little-endian 32-bit integers, NUL-terminated narrow texts in fixed fields.
+// little-endian 32-bit integers, narrow texts in fixed fields. A text ends at its NUL
+// or, in a record from another program's file, may fill its field without one: read
+// the fields through FieldText.
 struct CAMERAINFO {
     int32_t nCameraNo;          // 0 to 8; with szCameraName the key of the record
     int32_t nReserved;          // written 0
@@ -85,4 +88,11 @@ BOOL StoreFieldText(char (&field)[N], const char* text)
     memset(field, 0, N);
     memcpy(field, src, len);
     return whole;
+}
+
+// A record text field as a string, stopping at the field's end when it has no NUL.
+template <size_t N>
+CString FieldText(const char (&field)[N])
+{
+    return CString(field, static_cast<int>(strnlen(field, N)));
 }

@@ -9,7 +9,7 @@ namespace {
 
 // The cell index of a record: the table index of the first record with its number and
 // its name (without regard to case), so two such records share the earlier one's cell.
-int CellIndexOf(const CAMERAINFO& info) { return theSetting.FindCameraIndex(info.nCameraNo, info.szCameraName); }
+int CellIndexOf(const CAMERAINFO& info) { return theSetting.FindCameraIndex(info.nCameraNo, FieldText(info.szCameraName)); }
 
 } // namespace
 
@@ -91,7 +91,7 @@ void CCameraGrid::RemoveRow(int nRow)
     CAMERAINFO last;
     memset(&last, 0, sizeof last);
     if (theSetting.m_arrCamera.GetSize() >= CAMERA_CELLS) last = theSetting.m_arrCamera[CAMERA_CELLS - 1];
-    Assign(CAMERA_CELLS - 1, last, last.szCameraName);
+    Assign(CAMERA_CELLS - 1, last, FieldText(last.szCameraName));
 }
 
 void CCameraGrid::RestartAll(BOOL bStart)
@@ -121,7 +121,7 @@ void CCameraGrid::RestartAll(BOOL bStart)
         const int index = cellOf[k];
         if (!CellAt(index)) continue;
         CAMERAINFO info = theSetting.m_arrCamera[k];
-        Assign(index, info, info.szCameraName);
+        Assign(index, info, FieldText(info.szCameraName));
         Restart(index, bStart);
     }
 }

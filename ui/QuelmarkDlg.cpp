@@ -119,8 +119,8 @@ BOOL CQuelmarkDlg::OnInitDialog()
         CString strNo = CameraNoText(info.nCameraNo);
         m_lstCamera.InsertItem(i, "", 0);
         m_lstCamera.SetItemText(i, 1, strNo);
-        m_lstCamera.SetItemText(i, 2, info.szCameraName);
-        m_lstCamera.SetItemText(i, 3, info.szHost);
+        m_lstCamera.SetItemText(i, 2, FieldText(info.szCameraName));
+        m_lstCamera.SetItemText(i, 3, FieldText(info.szHost));
         m_lstCamera.SetItemData(i, DWORD_PTR(info.nCameraNo));
         m_grid.Assign(i, info, strNo);
     }

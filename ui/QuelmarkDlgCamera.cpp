@@ -63,7 +63,7 @@ void CQuelmarkDlg::OnAddCamera()
     m_lstCamera.SetItemText(row, 3, dlg.m_strHost);
     m_lstCamera.SetItemData(row, DWORD_PTR(dlg.m_nCameraNo));
     theSetting.LoadCameraList();
-    m_grid.Assign(row, dlg.m_editedCamera, dlg.m_editedCamera.szCameraName);
+    m_grid.Assign(row, dlg.m_editedCamera, FieldText(dlg.m_editedCamera.szCameraName));
     // A camera starts as soon as it is added.
     m_grid.Restart(row, TRUE);
 }
@@ -81,7 +81,7 @@ void CQuelmarkDlg::OnDeleteCamera()
     // The row's own record: the list's text of a name need not give back its bytes.
     if (row >= theSetting.m_arrCamera.GetSize()) return;
     CAMERAINFO record = theSetting.m_arrCamera[row];
-    if (!theSetting.DeleteCamera(record.nCameraNo, record.szCameraName)) {
+    if (!theSetting.DeleteCamera(record.nCameraNo, FieldText(record.szCameraName))) {
         // The record stays, and so do its row and its cell.
         ShowWarning(GetSafeHwnd(), theSetting.GetFileError(), 1);
         return;
@@ -107,7 +107,7 @@ void CQuelmarkDlg::OnEditCamera()
     if (row >= theSetting.m_arrCamera.GetSize()) return;
     const CAMERAINFO& record = theSetting.m_arrCamera[row];
     CDlgAddCam dlg(this);
-    dlg.SetEditCamera(record.nCameraNo, record.szCameraName);
+    dlg.SetEditCamera(record.nCameraNo, FieldText(record.szCameraName));
     INT_PTR result;
     {
         OpenCameraDialog open(m_pAddCamDlg, dlg);

@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/core/FileUtil.h"
 
 namespace {
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // Serialises read-modify-write cycles, so two writers in this process never lose
 // each other's change.
@@ -100,19 +104,47 @@ const std::string& TextOf(const Line& line) { return line.text; }
 const std::string& TextOf(const std::string& line) { return line; }
 
 template <class L>
-Place Locate(const std::vector<L>& lines, std::string_view section, std::string_view key)
+bool HasSectionLine(const std::vector<L>& lines, std::string_view section)
+{
+    std::string_view name;
+    for (const L& line : lines)
+        if (SectionName(TextOf(line), name) && EqualNoCase(name, section)) return true;
+    return false;
+}
+
+// The first key line before every section line; npos when there is none.
+template <class L>
+size_t FirstLeadingKey(const std::vector<L>& lines)
+{
+    std::string_view name, k, v;
+    for (size_t i = 0; i < lines.size() && !SectionName(TextOf(lines[i]), name); ++i)
+        if (KeyValue(TextOf(lines[i]), k, v)) return i;
+    return std::string::npos;
+}
+
+// adoptLeading: a section without a line of its own takes the keys before every
+// section line.
+template <class L>
+Place Locate(const std::vector<L>& lines, std::string_view section, std::string_view key, bool adoptLeading = false)
 {
     Place p;
     size_t i = 0;
-    std::string_view name;
+    std::string_view name, k, v;
     for (; i < lines.size(); ++i) {
         if (SectionName(TextOf(lines[i]), name) && EqualNoCase(name, section)) break;
     }
-    if (i == lines.size()) return p;
+    if (i == lines.size()) {
+        for (size_t j = 0; adoptLeading && j < lines.size() && !SectionName(TextOf(lines[j]), name); ++j) {
+            if (KeyValue(TextOf(lines[j]), k, v) && EqualNoCase(k, key)) {
+                p.key = j;
+                break;
+            }
+        }
+        return p;
+    }
     p.section = i;
     for (++i; i < lines.size(); ++i) {
         if (SectionName(TextOf(lines[i]), name)) break;
-        std::string_view k, v;
         if (p.key == std::string::npos && KeyValue(TextOf(lines[i]), k, v) && EqualNoCase(k, key)) p.key = i;
     }
     p.end = i;
@@ -132,11 +164,21 @@ bool BadName(LPCSTR key)
            || k.front() == '[';
 }
 
-// Sets one key (or deletes it for a NULL value) in the lines.
-void SetKey(std::vector<Line>& lines, std::string_view sec, std::string_view k, LPCSTR value,
-            const std::string& eol)
+// Puts the section's line back in front of the keys before every section line, when
+// the file has no line for it: what a damaged first line left becomes whole again.
+void AdoptLeadingKeys(std::vector<Line>& lines, std::string_view sec, const std::string& eol)
 {
-    Place p = Locate(lines, sec, k);
+    size_t first = FirstLeadingKey(lines);
+    if (first == std::string::npos || HasSectionLine(lines, sec)) return;
+    lines.insert(lines.begin() + std::ptrdiff_t(first), Line{"[" + std::string(sec) + "]", eol});
+}
+
+// Sets one key (or deletes it for a NULL value) in the lines. adoptLeading: see
+// Locate; a key that must be added then first puts the section's line back.
+void SetKey(std::vector<Line>& lines, std::string_view sec, std::string_view k, LPCSTR value,
+            const std::string& eol, bool adoptLeading)
+{
+    Place p = Locate(lines, sec, k, adoptLeading);
     if (!value) {
         if (p.key != std::string::npos) lines.erase(lines.begin() + std::ptrdiff_t(p.key));
         return;
@@ -145,6 +187,10 @@ void SetKey(std::vector<Line>& lines, std::string_view sec, std::string_view k, 
     if (p.key != std::string::npos) {
         lines[p.key].text = keyLine;
         return;
+    }
+    if (adoptLeading) {
+        AdoptLeadingKeys(lines, sec, eol);
+        p = Locate(lines, sec, k);
     }
     size_t at;
     std::vector<Line> added;
@@ -160,24 +206,48 @@ void SetKey(std::vector<Line>& lines, std::string_view sec, std::string_view k, 
             if (KeyValue(lines[i].text, k2, v2)) at = i + 1;
     }
     added.push_back({keyLine, eol});
-    // A last line without a line feed (perhaps ending in a bare CR) gets a full one.
-    if (at > 0 && lines[at - 1].eol.find('\n') == std::string::npos) lines[at - 1].eol = eol;
+    // A last line without a line feed gets a full one; a bare CR it ends in becomes
+    // CRLF, so that a CR before it stays in the line's text.
+    if (at > 0 && lines[at - 1].eol.find('\n') == std::string::npos)
+        lines[at - 1].eol = lines[at - 1].eol.empty() ? eol : "\r\n";
     lines.insert(lines.begin() + std::ptrdiff_t(at), added.begin(), added.end());
+}
+
+enum class Got { File, None, Unreadable };
+
+// The file's text without a byte-order mark in front, which goes to bom.
+Got ReadProfileData(const char* fileName, std::string& data, std::string& bom)
+{
+    bom.clear();
+    if (!platform::ReadWholeFile(fileName, data, PROFILE_MAX_SIZE)) {
+        if (errno != ENOENT) return Got::Unreadable;
+        struct stat st{};
+        bool link = ::lstat(fileName, &st) == 0;  // a link to a missing file
+        errno = ENOENT;
+        return link ? Got::Unreadable : Got::None;
+    }
+    if (data.compare(0, 3, kByteOrderMark) == 0) {
+        bom = kByteOrderMark;
+        data.erase(0, 3);
+    }
+    return Got::File;
 }
 
 } // namespace
 
-BOOL CProfileFile::Read(LPCSTR fileName)
+BOOL CProfileFile::Read(LPCSTR fileName, LPCSTR leadingSection)
 {
     m_lines.clear();
+    m_bExists = FALSE;
+    m_strLeading = leadingSection ? std::string(TrimBlanks(leadingSection)) : std::string();
     if (!fileName) {
         errno = EINVAL;
         return FALSE;
     }
-    std::string data;
-    if (!platform::ReadWholeFile(fileName, data, PROFILE_MAX_SIZE)) {
-        return errno == ENOENT;
-    }
+    std::string data, bom;
+    Got got = ReadProfileData(fileName, data, bom);
+    if (got != Got::File) return got == Got::None;
+    m_bExists = TRUE;
     for (Line& line : SplitLines(data)) m_lines.push_back(std::move(line.text));
     return TRUE;
 }
@@ -185,7 +255,9 @@ BOOL CProfileFile::Read(LPCSTR fileName)
 bool CProfileFile::Find(LPCSTR section, LPCSTR key, std::string& value) const
 {
     if (!section || !key) return false;
-    Place p = Locate(m_lines, TrimBlanks(section), TrimBlanks(key));
+    std::string_view sec = TrimBlanks(section);
+    bool adopt = !m_strLeading.empty() && EqualNoCase(sec, m_strLeading);
+    Place p = Locate(m_lines, sec, TrimBlanks(key), adopt);
     if (p.key == std::string::npos) return false;
     std::string_view k, v;
     KeyValue(m_lines[p.key], k, v);
@@ -197,17 +269,6 @@ BOOL CProfileFile::HasKey(LPCSTR section, LPCSTR key) const
 {
     std::string value;
     return Find(section, key, value) ? TRUE : FALSE;
-}
-
-BOOL CProfileFile::HasAnyKey() const
-{
-    bool inSection = false;
-    std::string_view name, k, v;
-    for (const std::string& line : m_lines) {
-        if (SectionName(line, name)) inSection = true;
-        else if (inSection && KeyValue(line, k, v)) return TRUE;
-    }
-    return FALSE;
 }
 
 DWORD CProfileFile::GetString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer, DWORD size) const
@@ -239,20 +300,21 @@ UINT CProfileFile::GetInt(LPCSTR section, LPCSTR key, int nDefault) const
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer,
-                               DWORD size, LPCSTR fileName)
+                               DWORD size, LPCSTR fileName, LPCSTR leadingSection)
 {
     CProfileFile file;
-    file.Read(fileName);  // one that cannot be read holds nothing: the default
+    file.Read(fileName, leadingSection);  // one that cannot be read holds nothing: the default
     return file.GetString(section, key, defaultText, buffer, size);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName, BOOL bAdoptLeading)
 {
     PROFILEKEY one{key, value};
-    return WritePrivateProfileKeys(section, &one, 1, fileName);
+    return WritePrivateProfileKeys(section, &one, 1, fileName, bAdoptLeading);
 }
 
-BOOL WritePrivateProfileKeys(LPCSTR section, const PROFILEKEY* keys, size_t count, LPCSTR fileName)
+BOOL WritePrivateProfileKeys(LPCSTR section, const PROFILEKEY* keys, size_t count, LPCSTR fileName,
+                             BOOL bAdoptLeading)
 {
     if (!section || !fileName || (count > 0 && !keys)) return FALSE;
     std::string_view sec = TrimBlanks(section);
@@ -261,20 +323,22 @@ BOOL WritePrivateProfileKeys(LPCSTR section, const PROFILEKEY* keys, size_t coun
         if (BadName(keys[i].key) || HasLineBreak(keys[i].value)) return FALSE;
 
     std::lock_guard<std::mutex> lock(g_writeLock);
-    std::string data;
-    bool exists = platform::ReadWholeFile(fileName, data, PROFILE_MAX_SIZE);
+    std::string data, bom;
+    Got got = ReadProfileData(fileName, data, bom);
     // Only a missing file starts empty: rewriting one that could not be read would
     // drop every other key in it.
-    if (!exists && errno != ENOENT) return FALSE;
+    if (got == Got::Unreadable) return FALSE;
+    bool exists = got == Got::File;
     std::vector<Line> lines = SplitLines(data);
     // New lines follow the file's own line ends; a new file gets CRLF.
     std::string eol = "\r\n";
     if (exists && data.find("\r\n") == std::string::npos && data.find('\n') != std::string::npos) eol = "\n";
-    for (size_t i = 0; i < count; ++i) SetKey(lines, sec, TrimBlanks(keys[i].key), keys[i].value, eol);
+    for (size_t i = 0; i < count; ++i)
+        SetKey(lines, sec, TrimBlanks(keys[i].key), keys[i].value, eol, bAdoptLeading != FALSE);
 
-    std::string out;
-    out.reserve(data.size() + 64 * (count + 1));
+    std::string out = bom;
+    out.reserve(bom.size() + data.size() + 64 * (count + 2));
     for (const Line& l : lines) out += l.text + l.eol;
-    if (exists ? out == data : out.empty()) return TRUE;  // nothing changes
+    if (exists ? out == bom + data : out.empty()) return TRUE;  // nothing changes
     return platform::WriteFileAtomic(fileName, out.data(), out.size()) ? TRUE : FALSE;
 }

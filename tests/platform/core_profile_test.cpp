@@ -1,5 +1,7 @@
 #include "platform/core/Profile.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -140,10 +142,63 @@ TEST_F(ProfileTest, WriteCreatesFilesOwnerOnlyAndFollowsTheirLineEnds)
     ASSERT_TRUE(WritePrivateProfileStringA("b", "k", "3", f));
     EXPECT_EQ(Read(), "[a]\r\nk=1\r\n[b]\r\nk=3\r\n");
 
+    Write("[a]\nk=1\r\r");  // two: the first stays in the value
+    ASSERT_TRUE(WritePrivateProfileStringA("b", "k", "3", f));
+    EXPECT_EQ(Read(), "[a]\nk=1\r\r\n[b]\nk=3\n");
+    EXPECT_EQ(Get("a", "k"), "1\r");
+
     // A NULL value for a missing file creates nothing.
     std::string none = m_tmp.file("none.ini");
     EXPECT_TRUE(WritePrivateProfileStringA("a", "k", nullptr, none.c_str()));
     EXPECT_NE(access(none.c_str(), F_OK), 0);
+}
+
+// What a Windows editor or a damaged first line leaves in front of the first section.
+TEST_F(ProfileTest, ByteOrderMarkIsSkippedAndKept)
+{
+    Write("\xEF\xBB\xBF[a]\r\nk=1\r\n");
+    EXPECT_EQ(Get("a", "k"), "1");
+    ASSERT_TRUE(WritePrivateProfileStringA("a", "j", "2", m_file.c_str()));
+    EXPECT_EQ(Read(), "\xEF\xBB\xBF[a]\r\nk=1\r\nj=2\r\n");
+}
+
+TEST_F(ProfileTest, KeysBeforeEverySectionLineAreTheLeadingSectionsOnlyWhenAsked)
+{
+    const std::string damaged = "\x01\xfe[a\r\nk=1\r\n[b]\r\nk=2\r\n";
+    Write(damaged);
+    EXPECT_EQ(Get("a", "k"), "dflt") << "by the Windows rules they belong to no section";
+    CProfileFile f;
+    ASSERT_TRUE(f.Read(m_file.c_str(), "a"));
+    char buf[16] = {};
+    f.GetString("A", "k", "dflt", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), "1");
+    f.GetString("b", "k", "dflt", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), "2");
+    f.GetString("c", "k", "dflt", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), "dflt");
+
+    // A write that replaces such a key leaves the lines as they are; one that adds a
+    // key puts the section line back in front of them.
+    PROFILEKEY k{"k", "3"}, j{"j", "4"};
+    ASSERT_TRUE(WritePrivateProfileKeys("a", &k, 1, m_file.c_str(), TRUE));
+    EXPECT_EQ(Read(), "\x01\xfe[a\r\nk=3\r\n[b]\r\nk=2\r\n");
+    ASSERT_TRUE(WritePrivateProfileKeys("a", &j, 1, m_file.c_str(), TRUE));
+    EXPECT_EQ(Read(), "\x01\xfe[a\r\n[a]\r\nk=3\r\nj=4\r\n[b]\r\nk=2\r\n");
+    EXPECT_EQ(Get("a", "k"), "3");
+}
+
+TEST_F(ProfileTest, LinkToAMissingFileIsNeitherReadNorWritten)
+{
+    ASSERT_EQ(symlink("gone/test.ini", m_file.c_str()), 0);
+    CProfileFile f;
+    EXPECT_FALSE(f.Read(m_file.c_str()));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "1", m_file.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.file("gone")));
+
+    CProfileFile none;
+    EXPECT_TRUE(none.Read(m_tmp.file("none.ini").c_str()));
+    EXPECT_FALSE(none.Exists());
 }
 
 TEST_F(ProfileTest, WriteRefusesTextThatWouldChangeOtherLines)

@@ -139,18 +139,48 @@ TEST_F(CameraStore, ZeroSensitivityReadsAs40AndIsSavedSo)
     EXPECT_EQ(IntAt(ReadFile("Camera.dat"), 500), 40);
 }
 
-TEST_F(CameraStore, TextFieldsFromADamagedFileEndInsideTheirField)
+// Another program's file may fill a text field to its end with no NUL, or keep bytes
+// after the NUL: each text is read whole, and a save of the table, for another
+// camera's change too, writes every record back byte for byte.
+TEST_F(CameraStore, FullWidthTextsAreHeldWholeAndSavedByteForByte)
 {
-    WriteFile("Camera.dat", std::string(508, 'A'));
-    m_store.LoadCameraList();
-    ASSERT_EQ(m_store.m_arrCamera.GetSize(), 1);
-    const CAMERAINFO& r = m_store.m_arrCamera[0];
-    EXPECT_EQ(strlen(r.szHost), 31u);
-    EXPECT_EQ(strlen(r.szModel), 31u);
-    EXPECT_EQ(strlen(r.szCameraName), 31u);
-    EXPECT_EQ(strlen(r.szLoginId), 31u);
-    EXPECT_EQ(strlen(r.szPassword), 63u);
-    EXPECT_EQ(strlen(r.szImageFolder), 251u);
+    CAMERAINFO full = MakeCamera(1, "x");
+    struct Field {
+        char* text;
+        size_t size;
+        char fill;
+    } fields[] = {{full.szHost, sizeof full.szHost, 'h'},          {full.szModel, sizeof full.szModel, 'm'},
+                  {full.szCameraName, sizeof full.szCameraName, 'n'}, {full.szLoginId, sizeof full.szLoginId, 'l'},
+                  {full.szPassword, sizeof full.szPassword, 'p'},   {full.szImageFolder, sizeof full.szImageFolder, 'f'}};
+    for (const Field& f : fields) memset(f.text, f.fill, f.size);
+    CAMERAINFO tail = MakeCamera(2, "Tail");
+    memcpy(tail.szHost, "cam\0left over", 14);  // bytes after the NUL
+    const std::string stored = Records({full, tail});
+    WriteFile("Camera.dat", stored);
+
+    ASSERT_TRUE(m_store.LoadCameraList());
+    ASSERT_EQ(m_store.m_arrCamera.GetSize(), 2);
+    const CAMERAINFO r = m_store.m_arrCamera[0];
+    EXPECT_EQ(FieldText(r.szHost), std::string(32, 'h'));
+    EXPECT_EQ(FieldText(r.szModel), std::string(32, 'm'));
+    EXPECT_EQ(FieldText(r.szCameraName), std::string(32, 'n'));
+    EXPECT_EQ(FieldText(r.szLoginId), std::string(32, 'l'));
+    EXPECT_EQ(FieldText(r.szPassword), std::string(64, 'p'));
+    EXPECT_EQ(FieldText(r.szImageFolder), std::string(252, 'f'));
+    EXPECT_EQ(FieldText(m_store.m_arrCamera[1].szHost), "cam");
+
+    // Found by its whole name, and kept as it is by changes to the other records.
+    EXPECT_EQ(m_store.FindCameraIndex(1, std::string(32, 'N').c_str()), 0);
+    EXPECT_EQ(m_store.FindCameraIndex(1, std::string(31, 'n').c_str()), -1);
+    EXPECT_TRUE(m_store.IsCameraExist(1, std::string(32, 'n').c_str()));
+    CAMERAINFO added = MakeCamera(3, "Added");
+    ASSERT_TRUE(m_store.AddCamera(added));
+    EXPECT_EQ(ReadFile("Camera.dat"), stored + Records({added}));
+    ASSERT_TRUE(m_store.DeleteCamera(3, "Added"));
+    EXPECT_EQ(ReadFile("Camera.dat"), stored);
+    CAMERAINFO again = r;  // the camera dialog's OK with nothing changed
+    ASSERT_TRUE(m_store.ModifyCamera(again));
+    EXPECT_EQ(ReadFile("Camera.dat"), stored);
 }
 
 TEST_F(CameraStore, LookupsTellNamesApartByCaseOnlyInIsCameraExist)

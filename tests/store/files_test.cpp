@@ -1,5 +1,6 @@
 // The data files when they cannot be read or written, are links, are cut short or
 // damaged, and when a save is killed half-way.
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,64 +189,141 @@ TEST_F(DataFiles, GroupedSettingsKeepEveryOtherLine)
                   b.EncodeText("/f") + "\r\nvolume6=1\r\n; note\r\n" + tail);
 }
 
-// A damaged settings file never gives an easier login than the file asked for.
+// A damaged settings file never gives an easier login than the file asked for, and
+// a damaged line costs that line only.
 struct SettingCase {
     const char* name;
-    std::string content;  // "<dir>": a folder in its place
+    std::string content;  // "<dir>": a folder in its place; "<dangling>": a link to a missing file
     bool loads;           // LoadSetting's result
     int app, cam;         // the login flags taken
-    const char* problem;  // what GetFileError() starts with after the path
-    bool loginKnown;      // LoadAuthInfo gives a login that can be checked
+    const char* problem;  // what GetFileError() holds besides the path
+    const char* login;    // the stored name LoadAuthInfo gives; nullptr: no login can be checked
 };
 
 const std::string kLogin = "authid=root\r\nauthpw=" + std::string(DEFAULT_AUTH_DIGEST) + "\r\n";
 const std::string kFlags = "autocamera=0\r\nautostart=0\r\nautotray=0\r\nrequireauthapp=0\r\nrequireauthcam=0\r\n";
+// keeper / s3cret with both login flags 1, as a user's file holds them.
+const std::string kKeeperKeys = "authid=keeper\r\nauthpw=" + MakeAdminPasswordDigest("s3cret").str() +
+                                "\r\nautocamera=0\r\nautostart=0\r\nautotray=0\r\n";
+std::string KeeperFile(const char* app = "1", const char* cam = "1")
+{
+    return "[information]\r\n" + kKeeperKeys + "requireauthapp=" + app + "\r\nrequireauthcam=" + cam + "\r\n";
+}
+const std::string kFtpSection = "[Property]\r\nvolume1=" + CBase64().EncodeText("ftp.local") + "\r\nvolume6=1\r\n";
+
+std::string RandomBytes(size_t n)
+{
+    std::mt19937 random(2024);
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) bytes += char(random() & 0xFF);
+    return bytes;
+}
+
+const char kNoSettings[] = " holds no readable settings (it is empty or damaged). A login is asked for at start and "
+                           "for camera changes, and none is accepted. Remove the file to start over with the "
+                           "default login.";
 
 class DamagedSetting : public DataFiles, public testing::WithParamInterface<SettingCase> {};
 
 TEST_P(DamagedSetting, NeverLowersProtection)
 {
     const SettingCase& c = GetParam();
-    if (c.content == "<dir>") fs::create_directory(Path("Setting.dat"));
-    else WriteFile("Setting.dat", c.content);
-    EXPECT_EQ(m_store.LoadSetting(), c.loads ? TRUE : FALSE);
-    EXPECT_EQ(m_store.m_setting.nRequireAuthApp, c.app);
-    EXPECT_EQ(m_store.m_setting.nRequireAuthCam, c.cam);
-    std::string error = m_store.GetFileError().str();
-    if (c.problem) {
-        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
-        EXPECT_NE(error.find(Path("Setting.dat")), std::string::npos) << error;
-    } else {
-        EXPECT_EQ(error, "");
-    }
+    // Each file alone, and with the FTP settings after it.
+    for (bool ftp : {false, true}) {
+        SCOPED_TRACE(ftp ? "with [Property]" : "without [Property]");
+        fs::remove_all(Path("Setting.dat"));
+        if (c.content == "<dir>") fs::create_directory(Path("Setting.dat"));
+        else if (c.content == "<dangling>") fs::create_symlink("gone/settings", Path("Setting.dat"));
+        else WriteFile("Setting.dat", c.content + (ftp ? "\r\n" + kFtpSection : ""));
+        CInterfaceSetting store;
+        EXPECT_EQ(store.LoadSetting(), c.loads ? TRUE : FALSE);
+        EXPECT_EQ(store.m_setting.nRequireAuthApp, c.app);
+        EXPECT_EQ(store.m_setting.nRequireAuthCam, c.cam);
+        EXPECT_EQ(store.IsAppAuthRequired(), c.app != 0 ? TRUE : FALSE);
+        EXPECT_EQ(store.IsCamAuthRequired(), c.cam != 0 ? TRUE : FALSE);
+        std::string error = store.GetFileError().str();
+        if (c.problem) {
+            EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+            EXPECT_NE(error.find(Path("Setting.dat")), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+        }
 
-    m_store.LoadAuthInfo();
-    EXPECT_EQ(m_store.GetAuthProblem().IsEmpty(), c.loginKnown);
-    if (!c.loginKnown) {
-        EXPECT_EQ(m_store.m_strAuthPw, "") << "no password gives this digest";
-        EXPECT_NE(m_store.m_strAuthPw, MakeAdminPasswordDigest("admin"));
+        store.LoadAuthInfo();
+        EXPECT_EQ(store.GetAuthProblem().IsEmpty(), c.login != nullptr);
+        if (c.login) {
+            EXPECT_EQ(store.m_strAuthId, c.login);
+        } else {
+            EXPECT_EQ(store.m_strAuthPw, "") << "no password gives this digest";
+        }
+        if (c.content == "<dangling>") {
+            EXPECT_TRUE(fs::is_symlink(Path("Setting.dat")));
+            EXPECT_FALSE(Exists("gone/settings"));
+        }
+        if (c.content.rfind('<', 0) == 0) break;  // no file to add a section to
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedSetting,
     testing::Values(
-        SettingCase{"Whole", "[information]\r\n" + kLogin + kFlags, true, 0, 0, nullptr, true},
-        SettingCase{"LoginOnly", "[information]\r\n" + kLogin, true, 1, 1, nullptr, true},
-        SettingCase{"FlagsOffWithoutLogin", "[information]\r\n" + kFlags, true, 0, 0, nullptr, false},
-        SettingCase{"Folder", "<dir>", false, 1, 1, "Cannot read", false},
+        SettingCase{"Whole", "[information]\r\n" + kLogin + kFlags, true, 0, 0, nullptr, "root"},
+        SettingCase{"LoginOnly", "[information]\r\n" + kLogin, true, 1, 1, nullptr, "root"},
+        SettingCase{"FlagsOffWithoutLogin", "[information]\r\n" + kFlags, true, 0, 0, nullptr, nullptr},
+        SettingCase{"Folder", "<dir>", false, 1, 1, "Cannot read", nullptr},
+        SettingCase{"DanglingLink", "<dangling>", false, 1, 1,
+                    " (it is a link to a file that does not exist). A login is asked for", nullptr},
+        SettingCase{"Empty", "", false, 1, 1, kNoSettings, nullptr},
+        SettingCase{"Zeros", std::string(4096, '\0'), false, 1, 1, kNoSettings, nullptr},
+        SettingCase{"Random", RandomBytes(4096), false, 1, 1, kNoSettings, nullptr},
+        SettingCase{"CutInFirstLine", "[inform", false, 1, 1, kNoSettings, nullptr},
+        SettingCase{"SectionLineOnly", "[information]\r\n", false, 1, 1, kNoSettings, nullptr},
+        SettingCase{"ByteOrderMark", "\xEF\xBB\xBF" + KeeperFile(), true, 1, 1, nullptr, "keeper"},
+        SettingCase{"GarbageInFrontOfFirstLine", "\x13\x88\xfe=\x01" + KeeperFile(), true, 1, 1, nullptr, "keeper"},
+        SettingCase{"GarbageForFirstLine", "\x7f\x01garbage\x9a\r\n" + kKeeperKeys + "requireauthapp=1\r\n"
+                                                                                       "requireauthcam=1\r\n",
+                    true, 1, 1, nullptr, "keeper"},
+        SettingCase{"GarbageLineBetweenKeys", "[information]\r\nauthid=keeper\r\n\x01\xff\r\n" + kKeeperKeys.substr(15) +
+                                                  "requireauthapp=1\r\nrequireauthcam=1\r\n",
+                    true, 1, 1, nullptr, "keeper"},
+        SettingCase{"FlagsTwo", KeeperFile("2", "2"), true, 2, 2, nullptr, "keeper"},
+        SettingCase{"FlagsMinusOne", KeeperFile("-1", "-1"), true, -1, -1, nullptr, "keeper"},
+        SettingCase{"FlagsText", KeeperFile("yes", "on"), false, 1, 1, "has lost some of its option flags", "keeper"},
         SettingCase{"LostLogin", "[information]\r\nautocamera=1\r\n[Property]\r\nvolume6=1\r\n", false, 1, 1,
-                    "has lost the administrator login", false},
+                    "has lost the administrator login", nullptr},
         SettingCase{"LostDigest", "[information]\r\nauthid=root\r\n", false, 1, 1, "has lost the administrator login",
-                    false},
+                    nullptr},
         SettingCase{"LostName", "[information]\r\nauthpw=" + std::string(DEFAULT_AUTH_DIGEST) + "\r\n", false, 1, 1,
-                    "has lost the administrator name. Log in as \"root\"", true},
+                    "has lost the administrator name. Log in as \"root\"", "root"},
         SettingCase{"FlagCutAfterEquals", "[information]\r\n" + kLogin + "requireauthapp=", false, 1, 1,
-                    "has lost some of its option flags", true},
+                    "has lost some of its option flags", "root"},
         SettingCase{"SomeFlagsLost", "[information]\r\n" + kLogin + "autocamera=0\r\nautostart=0\r\nautotray=0\r\n"
                                      "requireauthapp=0\r\n",
-                    false, 0, 1, "has lost some of its option flags", true}),
+                    false, 0, 1, "has lost some of its option flags", "root"}),
     [](const testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+
+// After a damaged first line the keys still count as "information"'s, for later
+// saves too: a camera's start stamps the file, and the login must keep working.
+TEST_F(DataFiles, SavesAfterADamagedFirstLineKeepTheLogin)
+{
+    const std::string garbage = "\x7f\x01garbage\x9a\r\n";
+    const std::string keys = kKeeperKeys + "requireauthapp=1\r\nrequireauthcam=1\r\n";
+    WriteFile("Setting.dat", garbage + keys + "removetimer=20240101000000\r\n");
+    EXPECT_EQ(m_store.LoadRemoveTimer(), "20240101000000");
+    m_store.SaveRemoveTimer("20250202000000");
+    EXPECT_EQ(ReadFile("Setting.dat"), garbage + keys + "removetimer=20250202000000\r\n") << "changed in place";
+
+    WriteFile("Setting.dat", garbage + keys);
+    m_store.SaveRemoveTimer("20250202000000");
+    EXPECT_EQ(ReadFile("Setting.dat"), garbage + "[information]\r\n" + keys + "removetimer=20250202000000\r\n")
+        << "the section line is put back in front of the keys";
+    ASSERT_TRUE(m_store.SaveFtpInfo("ftp.local", "21", "u", "p", "/", 0));
+    EXPECT_TRUE(m_store.LoadSetting());
+    m_store.LoadAuthInfo();
+    EXPECT_EQ(m_store.m_strAuthId, "keeper");
+    EXPECT_EQ(m_store.m_strAuthPw, MakeAdminPasswordDigest("s3cret"));
+    EXPECT_EQ(m_store.LoadRemoveTimer(), "20250202000000");
+}
 
 TEST_F(DataFiles, SettingFileFarTooLargeIsRefusedUnread)
 {
@@ -261,26 +341,129 @@ TEST_F(DataFiles, SettingFileFarTooLargeIsRefusedUnread)
     EXPECT_EQ(ReadFile("Setting.dat"), big);
 }
 
-// Every way of cutting the model file short loads whole models only, and a decoded
-// line break is refused.
-TEST_F(DataFiles, CutModelLinesAreRefused)
+// A "Camera.dat" far larger than any table is refused on its size before a byte is
+// read, said, and never saved over. The load runs in a child, so that its memory
+// figure is its own.
+TEST_F(DataFiles, HugeCameraFileIsRefusedUnreadAndNeverSavedOver)
 {
-    const std::string a = "Axis||rtsp://{%name}:{%password}@{%ip}:{%port}/axis";
-    const std::string b = "Other||rtsp://{%name}:{%password}@{%ip}:{%port}/x";
-    const std::string whole = ModelLine(a) + ModelLine(b);
-    for (size_t cut = 1; cut <= whole.size(); ++cut) {
-        WriteFile("Camera2.dat", whole.substr(0, whole.size() - cut));
-        m_store.m_arrModel = {};
-        m_store.LoadModelList();
-        std::string loaded;
-        for (const CAMERAMODEL& m : m_store.m_arrModel) loaded += std::string(m.szModel) + "||" + m.szUrl + ";";
-        EXPECT_EQ(loaded, cut <= ModelLine(b).size() ? a + ";" : "") << cut;
+    const off_t huge = off_t(1) << 30;
+    WriteFile("Camera.dat", "");
+    ASSERT_EQ(truncate(Path("Camera.dat").c_str(), huge), 0);  // sparse: no disk taken
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        auto start = std::chrono::steady_clock::now();
+        CInterfaceSetting store;
+        long figures[3] = {store.LoadCameraList() ? 1L : 0L, 0, 0};
+        figures[1] = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        getrusage(RUSAGE_SELF, &after);
+        figures[2] = after.ru_maxrss - before.ru_maxrss;  // kB
+        (void)!write(pipeFds[1], figures, sizeof figures);
+        _exit(0);
     }
-    WriteFile("Camera2.dat", ModelLine("Cut||rtsp://{%ip}/a\r\nsecond") + ModelLine("Lf||rtsp://{%ip}\n") + ModelLine(a));
-    EXPECT_FALSE(m_store.LoadModelList());
-    ASSERT_EQ(m_store.m_arrModel.GetSize(), 1);
-    EXPECT_EQ(std::string(m_store.m_arrModel[0].szModel) + "||" + m_store.m_arrModel[0].szUrl, a);
+    close(pipeFds[1]);
+    long figures[3] = {-1, -1, -1};
+    ASSERT_EQ(read(pipeFds[0], figures, sizeof figures), ssize_t(sizeof figures));
+    close(pipeFds[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(figures[0], 0) << "refused";
+    EXPECT_LT(figures[1], 1000) << "milliseconds to refuse it";
+    EXPECT_LT(figures[2], 16 * 1024) << "kB of memory taken";
+
+    CAMERAINFO kept = MakeCamera(0, "Kept");
+    m_store.m_arrCamera.Add(kept);
+    EXPECT_FALSE(m_store.LoadCameraList());
+    EXPECT_EQ(m_store.GetFileError().str(), "Cannot read " + Path("Camera.dat") + " (it is far larger than any such "
+                                            "file). The cameras it holds cannot be shown or changed until it can be read.");
+    EXPECT_EQ(m_store.m_arrCamera.GetSize(), 1) << "the table is left as it was";
+    CAMERAINFO added = MakeCamera(1, "Added");
+    EXPECT_FALSE(m_store.AddCamera(added));
+    EXPECT_FALSE(m_store.SaveCameraList());
+    struct stat st{};
+    ASSERT_EQ(stat(Path("Camera.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, huge);
+    EXPECT_LT(st.st_blocks, 64) << "still sparse: nothing was written";
+
+    // The largest file that is read.
+    std::string records;
+    for (size_t i = 0; i < CAMERA_FILE_MAX / sizeof(CAMERAINFO); ++i) records += Records({MakeCamera(int(i % 9), "c")});
+    WriteFile("Camera.dat", records);
+    EXPECT_TRUE(m_store.LoadCameraList());
+    EXPECT_EQ(size_t(m_store.m_arrCamera.GetSize()), CAMERA_FILE_MAX / sizeof(CAMERAINFO));
 }
+
+// Model files as editors and other tools leave them: which lines are kept, and how
+// many left out are said. What is kept survives a save and a load.
+struct ModelFileCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> models;  // "name||template", as loaded
+    int leftOut;
+};
+
+const std::string kAxis = "Axis||rtsp://{%name}:{%password}@{%ip}:{%port}/axis";
+const std::string kOther = "Other||rtsp://{%ip}:{%port}/x";
+const std::string kFullName = std::string(63, 'N') + "||rtsp://{%ip}/" + std::string(127 - 13, 'u');
+
+std::string Base64(const std::string& text) { return CBase64().EncodeText(text); }
+
+std::string RandomLine(size_t n)
+{
+    std::string bytes = RandomBytes(n);
+    for (char& c : bytes)
+        if (c == '\n') c = 'x';
+    return bytes;
+}
+
+class ModelFile : public DataFiles, public testing::WithParamInterface<ModelFileCase> {};
+
+TEST_P(ModelFile, KeepsWholeLinesAndSaysHowManyAreLeftOut)
+{
+    const ModelFileCase& c = GetParam();
+    WriteFile("Camera2.dat", c.content);
+    EXPECT_EQ(m_store.LoadModelList(), c.leftOut == 0 ? TRUE : FALSE);
+    std::vector<std::string> loaded;
+    for (const CAMERAMODEL& m : m_store.m_arrModel) loaded.push_back(std::string(m.szModel) + "||" + m.szUrl);
+    EXPECT_EQ(loaded, c.models);
+    EXPECT_EQ(m_store.GetFileError().str(),
+              c.leftOut == 0 ? std::string()
+                             : std::to_string(c.leftOut) + " damaged line(s) of " + Path("Camera2.dat") +
+                                   " were left out. They are dropped when the models are next saved.");
+
+    ASSERT_TRUE(m_store.SaveModelList());
+    std::string saved;
+    for (const std::string& m : c.models) saved += ModelLine(m);
+    EXPECT_EQ(ReadFile("Camera2.dat"), saved) << "each kept line byte for byte";
+    CInterfaceSetting again;
+    EXPECT_TRUE(again.LoadModelList());
+    EXPECT_EQ(again.m_arrModel.GetSize(), int(c.models.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ModelFile,
+    testing::Values(
+        ModelFileCase{"WholeLines", ModelLine(kAxis) + ModelLine(kOther), {kAxis, kOther}, 0},
+        ModelFileCase{"FullWidthTexts", ModelLine(kFullName) + ModelLine(kAxis), {kFullName, kAxis}, 0},
+        ModelFileCase{"BlankLinesAndBlanks", "\r\n  " + Base64(kAxis) + " \t\n\r\n", {kAxis}, 0},
+        ModelFileCase{"LastLineWithoutLineEnd", ModelLine(kAxis) + Base64(kOther), {kAxis, kOther}, 0},
+        ModelFileCase{"LastLineEndsInCr", ModelLine(kAxis) + Base64(kOther) + "\r", {kAxis, kOther}, 0},
+        ModelFileCase{"FullWidthLastLineWithoutLineEnd", Base64(kFullName), {kFullName}, 0},
+        ModelFileCase{"LastLineCutInsideBase64", ModelLine(kAxis) + Base64(kOther).substr(0, 30), {kAxis}, 1},
+        ModelFileCase{"LastLineCutInsideAField", ModelLine(kAxis) + Base64("Other||rtsp://{%ip}:{%po"), {kAxis}, 1},
+        ModelFileCase{"LastLineCutAfterTheSeparator", ModelLine(kAxis) + Base64("Other||"), {kAxis}, 1},
+        ModelFileCase{"LineBreakInsideTheText",
+                      ModelLine("Cut||rtsp://{%ip}/a\r\nsecond") + ModelLine(kAxis) + Base64("Lf||rtsp://{%ip}\n"),
+                      {kAxis}, 2},
+        ModelFileCase{"NoSeparator", ModelLine("Just a name") + ModelLine(kAxis) + Base64("Still no bars"), {kAxis}, 2},
+        ModelFileCase{"RandomBytes", ModelLine(kAxis) + RandomLine(700) + "\r\n" + ModelLine(kOther) + RandomLine(90),
+                      {kAxis, kOther}, 2},
+        ModelFileCase{"TooLongForTheRecord", ModelLine(std::string(64, 'N') + "||rtsp://{%ip}") + ModelLine(kAxis),
+                      {kAxis}, 1}),
+    [](const testing::TestParamInfo<ModelFileCase>& info) { return std::string(info.param.name); });
 
 // kill -9 during saves: each kind of save alternates between two whole states in a
 // child process that is killed at a random moment; the file is always one of them,

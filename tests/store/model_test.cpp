@@ -57,18 +57,20 @@ TEST_F(ModelStore, LoadSkipsDamagedLinesAndKeepsTheRest)
                        + std::string(3000, 'Q') + "\n"           // longer than one read
                        + std::string("\x01\xFF\x00junk\r\n", 9)
                        + Line("C||rtsp://c") + "\n"
-                       + Line("D||rtsp://d");                   // no final line end: cut short
+                       + Line("D||rtsp://d");                   // no final line end, yet whole
     WriteFile("Camera2.dat", file);
     EXPECT_FALSE(m_store.LoadModelList());
+    // Plain text, no "||" (twice), two too long, three stretches of Q and the junk.
     EXPECT_EQ(std::string(m_store.GetFileError()),
-              "3 damaged line(s) of " + Path("Camera2.dat") + " were left out. They are dropped when the models "
+              "9 damaged line(s) of " + Path("Camera2.dat") + " were left out. They are dropped when the models "
               "are next saved.");
-    ASSERT_EQ(m_store.m_arrModel.GetSize(), 3);
+    ASSERT_EQ(m_store.m_arrModel.GetSize(), 4);
     EXPECT_STREQ(m_store.m_arrModel[0].szModel, "A");
     EXPECT_STREQ(m_store.m_arrModel[0].szUrl, "rtsp://a");
     EXPECT_STREQ(m_store.m_arrModel[1].szModel, std::string(63, 'M').c_str());  // the longest that fit
     EXPECT_EQ(strlen(m_store.m_arrModel[1].szUrl), 127u);
     EXPECT_STREQ(m_store.m_arrModel[2].szModel, "C");
+    EXPECT_STREQ(m_store.m_arrModel[3].szModel, "D");
 }
 
 TEST_F(ModelStore, MissingFileLeavesTheTable)

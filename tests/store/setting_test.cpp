@@ -35,7 +35,7 @@ TEST_F(SettingStore, FreshInstallGivesTheDefaults)
     EXPECT_FALSE(Exists("Setting.dat"));
 }
 
-TEST_F(SettingStore, FlagsRoundTripAndOnlyOneMeansRequired)
+TEST_F(SettingStore, FlagsRoundTripAndAnyNonZeroRequiresTheLogin)
 {
     m_store.SaveSetting({1, 0, 1, 2, 0});
     EXPECT_EQ(ReadFile("Setting.dat"),
@@ -48,7 +48,7 @@ TEST_F(SettingStore, FlagsRoundTripAndOnlyOneMeansRequired)
     EXPECT_EQ(again.m_setting.nAutoCamera, 1);
     EXPECT_EQ(again.m_setting.nAutoTray, 1);
     EXPECT_EQ(again.m_setting.nRequireAuthApp, 2);
-    EXPECT_FALSE(again.IsAppAuthRequired());
+    EXPECT_TRUE(again.IsAppAuthRequired()) << "as the settings dialog shows it: Yes";
     EXPECT_FALSE(again.IsCamAuthRequired());
 }
 
@@ -156,16 +156,18 @@ TEST_F(SettingStore, SavesKeepTheOtherLinesOfTheFile)
     EXPECT_STREQ(stamp, "20240102030405");
 }
 
-TEST_F(SettingStore, BinaryJunkReadsAsDefaults)
+TEST_F(SettingStore, BinaryJunkRequiresALoginAndAcceptsNone)
 {
     std::string junk;
     for (int i = 0; i < 4096; ++i) junk += char((i * 131 + 7) & 0xFF);
     WriteFile("Setting.dat", junk);
-    m_store.LoadSetting();
+    EXPECT_FALSE(m_store.LoadSetting());
     m_store.LoadAuthInfo();
     m_store.LoadFtpInfo();
     EXPECT_TRUE(m_store.IsAppAuthRequired());
-    EXPECT_EQ(m_store.m_strAuthId, "root");
+    EXPECT_TRUE(m_store.IsCamAuthRequired());
+    EXPECT_EQ(m_store.m_strAuthPw, "");
+    EXPECT_FALSE(m_store.GetAuthProblem().IsEmpty());
     EXPECT_EQ(m_store.GetFtpInfo().strFolder, "/");
 }
 

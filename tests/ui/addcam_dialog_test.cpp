@@ -416,6 +416,61 @@ TEST_F(AddCamTest, TextsLongerThanTheirFieldAreRefused)
     EXPECT_EQ(std::string(theSetting.m_arrCamera[0].szPassword), std::string(63, 'p'));
 }
 
+// A record from another program's file whose texts fill their fields with no NUL:
+// the dialog shows each whole and saves it back byte for byte while it is unchanged;
+// a changed text must fit with its NUL, as any typed one.
+TEST_F(AddCamTest, FullWidthTextsOfAStoredRecordAreShownWholeAndKeptUnlessChanged)
+{
+    const std::string model(32, 'M');
+    AddModel(model.c_str(), "rtsp://{%ip}/live");
+    CAMERAINFO full = Stored(2, "");
+    struct Field {
+        char* text;
+        size_t size;
+        int control;
+        std::string value;
+    } fields[] = {
+        {full.szCameraName, sizeof full.szCameraName, kName, std::string(32, 'n')},
+        {full.szHost, sizeof full.szHost, kHost, std::string(32, 'h')},
+        {full.szLoginId, sizeof full.szLoginId, kLogin, std::string(32, 'l')},
+        {full.szPassword, sizeof full.szPassword, kPassword, std::string(64, 'p')},
+        {full.szImageFolder, sizeof full.szImageFolder, kFolder,
+         m_dir.dir() + std::string(sizeof full.szImageFolder - m_dir.dir().size(), 'f')},
+        {full.szModel, sizeof full.szModel, kModel, model},
+    };
+    for (const Field& f : fields) memcpy(f.text, f.value.data(), f.size);
+    full.nModelIndex = 0;
+    ASSERT_TRUE(theSetting.AddCamera(full));
+    const std::string stored = CameraFile();
+    ASSERT_EQ(stored, Bytes(full));
+
+    auto edit = [&](const std::function<void(CDlgAddCam&)>& change) {
+        CDlgAddCam dlg;
+        dlg.SetEditCamera(2, FieldText(full.szCameraName));
+        Open(dlg);
+        for (const Field& f : fields) {
+            if (f.control == kModel) EXPECT_EQ(Control<QComboBox>(dlg, kModel)->currentText().toStdString(), f.value);
+            else EXPECT_EQ(Control<QLineEdit>(dlg, f.control)->text().toStdString(), f.value) << "shown whole";
+        }
+        change(dlg);
+        m_warnings.Clear();
+        Click(dlg, IDOK);
+    };
+    edit([](CDlgAddCam&) {});
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(CameraFile(), stored) << "saved back byte for byte";
+
+    edit([](CDlgAddCam& dlg) { Type(dlg, kLogin, std::string(32, 'L')); });
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"The login id can't exceed 31 characters."});
+    EXPECT_EQ(CameraFile(), stored);
+
+    edit([](CDlgAddCam& dlg) { Type(dlg, kHost, "127.0.0.2"); });
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    CAMERAINFO want = full;
+    StoreFieldText(want.szHost, "127.0.0.2");
+    EXPECT_EQ(CameraFile(), Bytes(want)) << "only the changed text";
+}
+
 TEST_F(AddCamTest, ModelListAndTheFieldsItsTemplatesNeed)
 {
     AddModel("A", "rtsp://{%ip}:{%port}/x");

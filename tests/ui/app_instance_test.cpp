@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "res/resource.h"
+#include "store/AdminDigest.h"
 #include "tests/common/Unprivileged.h"
 #include "tests/ui/mainwnd_driver.h"
 #include "ui/DlgAuth.h"
@@ -297,3 +298,125 @@ TEST_F(AppTest, StartClearsLeftoversAndSaysWhatItCannotReadOrWrite)
         chmod(m_dir.path().c_str(), 0700);
     }
 }
+
+namespace {
+
+// Ends the main window as soon as it runs; says whether it ran.
+class MainWindowCloser {
+public:
+    MainWindowCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* main = dynamic_cast<CQuelmarkDlg*>(AfxGetMainWnd());
+            if (!main || !main->GetWidget()->isVisible()) return;
+            m_ran = true;
+            main->EndDialog(IDCANCEL);
+        });
+        m_timer.start(10);
+    }
+    bool Ran() const { return m_ran; }
+
+private:
+    QTimer m_timer;
+    bool m_ran = false;
+};
+
+// A damaged settings file, as a new user meets it: what the start says, which login
+// opens the program, whether camera changes ask for one, and what the file holds
+// after. The stored login is keeper / s3cret with both login flags 1.
+struct DamagedStart {
+    const char* name;
+    std::string content;  // "<dangling>": a link to a missing file
+    bool keeperOpens;     // the stored login opens the program (root / admin never does)
+    const char* said;     // the start's warning after the file's path; nullptr: none
+};
+
+std::string Keeper(const char* app = "1", const char* cam = "1")
+{
+    return "[information]\r\nauthid=keeper\r\nauthpw=" + MakeAdminPasswordDigest("s3cret").str() +
+           "\r\nautocamera=0\r\nautostart=0\r\nautotray=0\r\nrequireauthapp=" + app + "\r\nrequireauthcam=" + cam +
+           "\r\n";
+}
+
+std::string Noise(size_t n)
+{
+    std::string bytes;
+    unsigned x = 12345;
+    for (size_t i = 0; i < n; ++i) bytes += char((x = x * 1103515245u + 12345u) >> 23);
+    return bytes;
+}
+
+const char kHoldsNoSettings[] = " holds no readable settings (it is empty or damaged). A login is asked for at start "
+                                "and for camera changes, and none is accepted. Remove the file to start over with "
+                                "the default login.";
+
+class DamagedSettingStart : public AppTest, public testing::WithParamInterface<DamagedStart> {
+protected:
+    // Starts the program and types the login at its start; true when the window ran.
+    bool StartWith(const char* name, const char* password)
+    {
+        OnNextModal<CDlgAuth>([name, password](CDlgAuth& auth) {
+            EXPECT_EQ(TitleOf(auth), "User Login");
+            Type(auth, IDC_AUTH_NAME, name);
+            Type(auth, IDC_AUTH_PASSWORD, password);
+            Click(auth, IDOK);
+        });
+        MainWindowCloser closer;
+        theApp.StartProgram();
+        return closer.Ran();
+    }
+};
+
+TEST_P(DamagedSettingStart, NeverOpensTheDoorAndSaysWhatToDo)
+{
+    const DamagedStart& c = GetParam();
+    for (bool ftp : {false, true}) {
+        SCOPED_TRACE(ftp ? "with [Property]" : "without [Property]");
+        std::filesystem::remove_all(SettingFile());
+        if (c.content == "<dangling>") std::filesystem::create_symlink("gone/Setting.dat", SettingFile());
+        else std::ofstream(SettingFile(), std::ios::binary) << c.content << (ftp ? "\r\n[Property]\r\nvolume6=1\r\n" : "");
+        const std::string before = ReadFile(SettingFile());
+
+        m_warnings.Clear();
+        EXPECT_EQ(StartWith("keeper", "s3cret"), c.keeperOpens);
+        ASSERT_FALSE(m_warnings.Texts().empty() && c.said);
+        // A file that cannot be read is said as such; the others by their path.
+        if (c.said) {
+            EXPECT_EQ(m_warnings.Texts()[0], (c.content == "<dangling>" ? "Cannot read " : "") + SettingFile() + c.said);
+        } else {
+            EXPECT_TRUE(m_warnings.Texts().empty());
+        }
+        EXPECT_TRUE(theSetting.IsCamAuthRequired()) << "camera changes ask for the login";
+
+        EXPECT_FALSE(StartWith("root", "admin")) << "the default login never opens a file that exists";
+        EXPECT_EQ(ReadFile(SettingFile()), before) << "the file holds what it held";
+        if (c.content == "<dangling>") {
+            EXPECT_TRUE(std::filesystem::is_symlink(SettingFile()));
+            EXPECT_FALSE(std::filesystem::exists(SettingFile())) << "nothing was made at the link's target";
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedSettingStart,
+    testing::Values(DamagedStart{"Whole", Keeper(), true, nullptr},
+                    DamagedStart{"Empty", "", false, kHoldsNoSettings},
+                    DamagedStart{"Zeros", std::string(1024, '\0'), false, kHoldsNoSettings},
+                    DamagedStart{"Random", Noise(1024), false, kHoldsNoSettings},
+                    DamagedStart{"CutInFirstLine", "[inform", false, kHoldsNoSettings},
+                    DamagedStart{"ByteOrderMark", "\xEF\xBB\xBF" + Keeper(), true, nullptr},
+                    DamagedStart{"GarbageInFrontOfFirstLine", "\x01\xfe\x80garbage" + Keeper(), true, nullptr},
+                    DamagedStart{"GarbageForFirstLine", "#\x93?%\x01\r\n" + Keeper().substr(15), true, nullptr},
+                    DamagedStart{"FlagsTwo", Keeper("2", "2"), true, nullptr},
+                    DamagedStart{"FlagsMinusOne", Keeper("-1", "-1"), true, nullptr},
+                    DamagedStart{"FlagsText", Keeper("yes", "on"), true,
+                                 " has lost some of its option flags. A login is asked for wherever they could have "
+                                 "required one; apply the settings again to mend the file."},
+                    DamagedStart{"DanglingLink", "<dangling>", false,
+                                 " (it is a link to a file that does not exist). A login is asked for at start and for "
+                                 "camera changes, and none is accepted until the file can be read. Remove the file to "
+                                 "start over with the default login."}),
+    [](const testing::TestParamInfo<DamagedStart>& info) { return std::string(info.param.name); });
+
+} // namespace

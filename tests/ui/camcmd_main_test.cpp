@@ -431,26 +431,34 @@ std::string ReadFile(const std::string& path)
 
 } // namespace
 
-// Made unreadable as root too: a folder in the file's place, or mode 000 for the
-// ordinary user whose ids the test takes.
-class UnreadableCameraFile : public CameraCommandTest, public testing::WithParamInterface<bool> {};
+// Made unreadable as root too: a folder in the file's place, mode 000 for the
+// ordinary user whose ids the test takes, or a file of 1 GB, refused on its size.
+enum class CameraFileFault { Folder, NoPermission, FarTooLarge };
+
+class UnreadableCameraFile : public CameraCommandTest, public testing::WithParamInterface<CameraFileFault> {};
 
 TEST_P(UnreadableCameraFile, IsSaidAtOpenAndNeverSavedOver)
 {
-    const bool folder = GetParam();
+    const CameraFileFault fault = GetParam();
+    const bool folder = fault == CameraFileFault::Folder;
     const std::string file = m_dir.file("Camera.dat");
     if (folder) std::filesystem::create_directory(file);
     else StoreCameras({Camera(0, "A", "127.0.0.1", 1), Camera(1, "B", "127.0.0.1", 1)});
     const std::string stored = folder ? std::string() : ReadFile(file);
+    const std::uintmax_t huge = std::uintmax_t(1) << 30;
+    if (fault == CameraFileFault::FarTooLarge) std::filesystem::resize_file(file, huge);  // sparse
     theSetting.m_arrCamera = {};  // as at start
     Unprivileged user(m_dir.path());
-    if (!folder) chmod(file.c_str(), 0);
+    if (fault == CameraFileFault::NoPermission) chmod(file.c_str(), 0);
 
     CQuelmarkDlg dlg;
     Open(dlg);
-    EXPECT_EQ(m_warnings.Texts(),
-              std::vector<std::string>{"Cannot read " + file + (folder ? " (Is a directory)" : " (Permission denied)") +
-                                       ". The cameras it holds cannot be shown or changed until it can be read."});
+    const char* reason = folder ? " (Is a directory)"
+                         : fault == CameraFileFault::NoPermission ? " (Permission denied)"
+                                                                   : " (it is far larger than any such file)";
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"Cannot read " + file + reason +
+                                                           ". The cameras it holds cannot be shown or changed until "
+                                                           "it can be read."});
     EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 0);
 
     m_warnings.Clear();
@@ -474,13 +482,25 @@ TEST_P(UnreadableCameraFile, IsSaidAtOpenAndNeverSavedOver)
     EXPECT_EQ(dlg.m_lstCamera.GetItemCount(), 0);
     EXPECT_EQ(theSetting.m_arrCamera.GetSize(), 0);
     user.Restore();
-    if (folder) EXPECT_TRUE(std::filesystem::is_directory(file));
-    else EXPECT_EQ(ReadFile(file), stored);
+    if (folder) {
+        EXPECT_TRUE(std::filesystem::is_directory(file));
+    } else if (fault == CameraFileFault::NoPermission) {
+        EXPECT_EQ(ReadFile(file), stored);
+    } else {
+        struct stat st{};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(std::uintmax_t(st.st_size), huge);
+        EXPECT_LT(st.st_blocks, 64) << "still sparse: nothing was written";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, UnreadableCameraFile, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "FolderInPlace" : "NoPermission");
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableCameraFile,
+                         testing::Values(CameraFileFault::Folder, CameraFileFault::NoPermission,
+                                         CameraFileFault::FarTooLarge),
+                         [](const testing::TestParamInfo<CameraFileFault>& info) {
+                             return std::string(info.param == CameraFileFault::Folder         ? "FolderInPlace"
+                                                : info.param == CameraFileFault::NoPermission ? "NoPermission"
+                                                                                              : "FarTooLarge");
                          });
 
 TEST_F(CameraCommandTest, DeleteThatCannotBeSavedKeepsRowCellAndRecord)

@@ -84,23 +84,30 @@ TEST_F(MainWindowTest, OpensEmptyWithoutDataFiles)
 
 TEST_F(MainWindowTest, ListsStoredCamerasWithoutStartingThem)
 {
-    StoreCameras({Camera(4, "Gate", "10.1.2.3", 554), Camera(0, "Yard", "cam.local", 8554)});
+    // Another program's file may fill a name and a host to the field's end, with no NUL.
+    CAMERAINFO full = Camera(2, "", "", 554);
+    memset(full.szCameraName, 'n', sizeof full.szCameraName);
+    memset(full.szHost, 'h', sizeof full.szHost);
+    StoreCameras({Camera(4, "Gate", "10.1.2.3", 554), Camera(0, "Yard", "cam.local", 8554), full});
     CQuelmarkDlg dlg;
     Open(dlg);
-    ASSERT_EQ(dlg.m_lstCamera.GetItemCount(), 2);
+    ASSERT_EQ(dlg.m_lstCamera.GetItemCount(), 3);
+    const std::string fullName(32, 'n'), fullHost(32, 'h');
     struct Row {
         const char* no;
         const char* name;
         const char* host;
         int data;
-    } rows[] = {{"Camera (5)", "Gate", "10.1.2.3", 4}, {"Camera (1)", "Yard", "cam.local", 0}};
-    for (int i = 0; i < 2; ++i) {
+    } rows[] = {{"Camera (5)", "Gate", "10.1.2.3", 4},
+                {"Camera (1)", "Yard", "cam.local", 0},
+                {"Camera (3)", fullName.c_str(), fullHost.c_str(), 2}};
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(dlg.m_lstCamera.GetItemText(i, 1), rows[i].no);
         EXPECT_EQ(dlg.m_lstCamera.GetItemText(i, 2), rows[i].name);
         EXPECT_EQ(dlg.m_lstCamera.GetItemText(i, 3), rows[i].host);
         EXPECT_EQ(int(dlg.m_lstCamera.GetItemData(i)), rows[i].data);
         EXPECT_EQ(Cell(dlg, i).m_strTitle, rows[i].no);
-        EXPECT_STREQ(Cell(dlg, i).m_cameraInfo.szCameraName, rows[i].name);
+        EXPECT_EQ(FieldText(Cell(dlg, i).m_cameraInfo.szCameraName), rows[i].name);
         EXPECT_FALSE(Running(Cell(dlg, i)));
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/dialogs/DlgAddCam.h"
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include "platform/core/CArray.h"
@@ -39,15 +41,23 @@ constexpr TokenFields kTokenFields[] = {
     {"{%cust}", IDC_CUSTOM_LABEL, IDC_CUSTOM},
 };
 
-// Longest texts the record fields hold.
-constexpr int kMaxName = sizeof(CAMERAINFO::szCameraName) - 1;
-constexpr int kMaxHost = sizeof(CAMERAINFO::szHost) - 1;
-constexpr int kMaxLoginId = sizeof(CAMERAINFO::szLoginId) - 1;
-constexpr int kMaxPassword = sizeof(CAMERAINFO::szPassword) - 1;
-constexpr int kMaxModel = sizeof(CAMERAINFO::szModel) - 1;
-constexpr int kMaxFolder = sizeof(CAMERAINFO::szImageFolder) - 1;
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A text that is still the stored record's fits however it fills its field: a file of
+// another program may hold one without a NUL.
+template <size_t N>
+bool Fits(const CString& text, const char (&stored)[N])
+{
+    return text.GetLength() < int(N) || text == FieldText(stored);
+}
+
+// An unchanged text keeps its field's bytes; another is stored with its NUL.
+template <size_t N>
+void PutText(char (&field)[N], const CString& text, const char (&stored)[N])
+{
+    if (text == FieldText(stored)) std::memcpy(field, stored, N);
+    else StoreFieldText(field, text);
+}
 
 } // namespace
 
@@ -127,10 +137,11 @@ BOOL CDlgAddCam::OnInitDialog()
         SetWindowText("Modify Camera");
         CAMERAINFO info{};
         if (theSetting.GetCameraInfo(m_nCameraNo, m_strCameraName, info)) {
-            m_strHost = info.szHost;
-            m_strLoginId = info.szLoginId;
-            m_strLoginPassword = info.szPassword;
-            m_strImageFolder = info.szImageFolder;
+            m_storedCamera = info;
+            m_strHost = FieldText(info.szHost);
+            m_strLoginId = FieldText(info.szLoginId);
+            m_strLoginPassword = FieldText(info.szPassword);
+            m_strImageFolder = FieldText(info.szImageFolder);
             m_nPort = info.nPort > 0 ? info.nPort : kDefaultPort;
             if (info.nChannel >= 0) m_nChannel = info.nChannel;
             if (info.nStream >= 0) m_nStream = info.nStream;
@@ -143,7 +154,7 @@ BOOL CDlgAddCam::OnInitDialog()
             for (int k = 0; k < m_cboModel.GetCount() && model < 0; ++k) {
                 CString item;
                 m_cboModel.GetLBText(k, item);
-                if (item == info.szModel) model = k;
+                if (item == FieldText(info.szModel)) model = k;
             }
             m_cboModel.SetCurSel(model);
             m_sliderSensitivity.SetPos(101 - info.nSensitivity);
@@ -310,14 +321,15 @@ BOOL CDlgAddCam::RefuseSave(const char* pszClash)
 BOOL CDlgAddCam::CheckTextLengths(BOOL bFolder)
 {
     // Cut texts would store another camera than the one typed.
-    if (m_strCameraName.GetLength() > kMaxName) return Refuse("The camera name can't exceed 31 characters.");
-    if (m_strHost.GetLength() > kMaxHost) return Refuse("The IP or host name can't exceed 31 characters.");
-    if (m_strLoginId.GetLength() > kMaxLoginId) return Refuse("The login id can't exceed 31 characters.");
-    if (m_strLoginPassword.GetLength() > kMaxPassword) return Refuse("The password can't exceed 63 characters.");
+    const CAMERAINFO& s = m_storedCamera;
+    if (!Fits(m_strCameraName, s.szCameraName)) return Refuse("The camera name can't exceed 31 characters.");
+    if (!Fits(m_strHost, s.szHost)) return Refuse("The IP or host name can't exceed 31 characters.");
+    if (!Fits(m_strLoginId, s.szLoginId)) return Refuse("The login id can't exceed 31 characters.");
+    if (!Fits(m_strLoginPassword, s.szPassword)) return Refuse("The password can't exceed 63 characters.");
     CString model;
     if (m_cboModel.GetCurSel() >= 0) m_cboModel.GetLBText(m_cboModel.GetCurSel(), model);
-    if (model.GetLength() > kMaxModel) return Refuse("The model name can't exceed 31 characters.");
-    if (bFolder && m_strImageFolder.GetLength() > kMaxFolder)
+    if (!Fits(model, s.szModel)) return Refuse("The model name can't exceed 31 characters.");
+    if (bFolder && !Fits(m_strImageFolder, s.szImageFolder))
         return Refuse("The image location can't exceed 251 characters.");
     return TRUE;
 }
@@ -330,7 +342,8 @@ void CDlgAddCam::BuildRecord(CAMERAINFO& info)
     info.nImagesPerSec = m_nImagesPerSec;
     info.nDeleteDays = m_nDeleteDays;
     info.nSaveMode = m_nSaveMode;
-    StoreFieldText(info.szHost, m_strHost);
+    const CAMERAINFO& s = m_storedCamera;
+    PutText(info.szHost, m_strHost, s.szHost);
     info.nChannel = m_nChannel;
     info.nStream = m_nStream;
     info.nCustom = m_nCustom;
@@ -338,12 +351,12 @@ void CDlgAddCam::BuildRecord(CAMERAINFO& info)
     CString model;
     int modelIndex = m_cboModel.GetCurSel();
     if (modelIndex >= 0) m_cboModel.GetLBText(modelIndex, model);
-    StoreFieldText(info.szModel, model);
+    PutText(info.szModel, model, s.szModel);
     info.nModelIndex = modelIndex;
-    StoreFieldText(info.szCameraName, m_strCameraName);
-    StoreFieldText(info.szLoginId, m_strLoginId);
-    StoreFieldText(info.szPassword, m_strLoginPassword);
-    StoreFieldText(info.szImageFolder, m_strImageFolder);
+    PutText(info.szCameraName, m_strCameraName, s.szCameraName);
+    PutText(info.szLoginId, m_strLoginId, s.szLoginId);
+    PutText(info.szPassword, m_strLoginPassword, s.szPassword);
+    PutText(info.szImageFolder, m_strImageFolder, s.szImageFolder);
     info.nSensitivity = 101 - m_sliderSensitivity.GetPos();
     info.nResolution = m_cboResolution.GetCurSel();
 }

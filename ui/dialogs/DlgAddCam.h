@@ -78,4 +78,7 @@ private:
     // a renamed camera still reaches its own record.
     int m_nEditCameraNo = -1;
     CString m_strEditCameraName;
+    // The stored record in edit mode, all zero otherwise: texts left as they were are
+    // saved back byte for byte.
+    CAMERAINFO m_storedCamera{};
 };
