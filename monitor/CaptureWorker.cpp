@@ -149,8 +149,9 @@ bool CCaptureWorker::Pause(int ms)
 
 void CCaptureWorker::CaptureLoop()
 {
-    // What a crash cut short when this camera last saved goes before it saves again.
-    if (!m_bPreview) RemoveSnapshotLeftovers(m_state->GetCameraInfo());
+    // What a crash cut short when this camera last saved goes before it saves again,
+    // once its stream is open: the folder is not read on the way to the camera.
+    bool leftoversRemoved = m_bPreview;
     while (!StopRequested()) {
         CAMERAINFO info = m_state->GetCameraInfo();
         CStringArray urls;
@@ -194,6 +195,10 @@ void CCaptureWorker::CaptureLoop()
             Fail(bCredentials ? CAMERASTATUS_AUTH_FAILED : CAMERASTATUS_OPEN_FAILED);
             if (!Pause(1000)) break;
             continue;
+        }
+        if (!leftoversRemoved) {
+            RemoveSnapshotLeftovers(info);
+            leftoversRemoved = true;
         }
         // A lost stream is not reopened at once: a camera that drops every client
         // right after the open would otherwise be hammered without a break.

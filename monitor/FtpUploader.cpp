@@ -55,9 +55,15 @@ void CFtpUploader::Queue(Job job)
     if (!job.bConnect && m_nWaitingUploads >= kQueueLimit) {
         for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
             if (it->bConnect) continue;
+            // Without a connection the file would not have gone up anyway: the failed
+            // connect has been said already, and this is no slow server.
+            if (m_bOffline)
+                DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server",
+                        m_strCamera.GetString(), it->strFileName.GetString());
+            else
+                NoteDropped(1, "the FTP server is not keeping up");
             m_jobs.erase(it);
             --m_nWaitingUploads;
-            NoteDropped(1, "the FTP server is not keeping up");
             break;
         }
     }
@@ -135,6 +141,7 @@ void CFtpUploader::Run()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             if (!job.bConnect) --m_nWaitingUploads;
+            else m_bOffline = true; // from the moment the connect is taken
         }
         if (job.bConnect) {
             DoConnect(job.ftp);
@@ -159,6 +166,7 @@ void CFtpUploader::Run()
 void CFtpUploader::DoConnect(const FTPINFO& ftp)
 {
     CloseFtp();
+    SetOffline(true);
     m_bConnectAsked = true;
     m_lastTry = std::chrono::steady_clock::now();
     CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
@@ -178,6 +186,7 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp)
         ConnectFailed(ftp, "the server does not accept the folder " + folder.str());
         return;
     }
+    SetOffline(false);
     if (m_bFailureSaid)
         DiagLog("ftp", "Camera %s: connected to the FTP server %s port %s again", m_strCamera.GetString(),
                 ftp.strServer.GetString(), ftp.strPort.GetString());
@@ -202,6 +211,12 @@ void CFtpUploader::ConnectFailed(const FTPINFO& ftp, const std::string& why)
              "and are not uploaded until it can be reached (tried again every %lld s).",
              m_strCamera.GetString(), ftp.strServer.GetString(), ftp.strPort.GetString(), why.c_str(),
              static_cast<long long>(kRetryEvery.count()));
+}
+
+void CFtpUploader::SetOffline(bool bOffline)
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    m_bOffline = bOffline;
 }
 
 void CFtpUploader::CloseFtp()

@@ -74,6 +74,7 @@ private:
     void ConnectFailed(const FTPINFO& ftp, const std::string& why);
     void DoUpload(const Job& job);
     void CloseFtp();
+    void SetOffline(bool bOffline);
     // Counts n dropped uploads and writes a line on them (at most one in ten seconds,
     // unless bNow); under m_lock.
     void NoteDropped(int n, const char* why, bool bNow = false);
@@ -84,6 +85,7 @@ private:
     std::deque<Job> m_jobs;
     size_t m_nWaitingUploads = 0;
     bool m_bAbort = false;
+    bool m_bOffline = false; // a connect is under way or failed: no connection to send on
     std::thread m_thread;
 
     // The uploader thread's own; Abort reaches the session from any thread.

@@ -1,6 +1,5 @@
 #include "monitor/Snapshot.h"
 
-#include <regex>
 #include <string_view>
 
 #include "monitor/UrlTemplate.h"
@@ -29,6 +28,25 @@ CString SnapshotNamePrefix(int nCameraNo, const CString& strCameraName)
     return prefix;
 }
 
+// "<date of 8 or more digits>_<hhmmss>_<ms>.jpg", as MakeSnapshotFileName ends a name.
+bool IsSnapshotStamp(std::string_view rest)
+{
+    auto digits = [&rest](size_t least, bool more) {
+        size_t n = 0;
+        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+        if (n < least || (!more && n != least)) return false;
+        rest.remove_prefix(n);
+        return true;
+    };
+    auto literal = [&rest](std::string_view text) {
+        if (!rest.starts_with(text)) return false;
+        rest.remove_prefix(text.size());
+        return true;
+    };
+    return digits(8, true) && literal("_") && digits(6, false) && literal("_") && digits(3, false) &&
+           literal(".jpg") && rest.empty();
+}
+
 } // namespace
 
 CString MakeSnapshotFileName(int nCameraNo, const CString& strCameraName, const SYSTEMTIME& st)
@@ -47,9 +65,8 @@ void RemoveSnapshotLeftovers(const CAMERAINFO& info)
     if (prefix.IsEmpty() || folder.IsEmpty()) return;
     // The rest of the name must be the time stamp: camera "Gate" must not take the
     // leftovers of camera "Gate_2".
-    static const std::regex stamp(R"(\d{8,}_\d{6}_\d{3}\.jpg)");
     platform::RemoveLeftoverCopiesIn(folder, [&prefix](std::string_view name) {
-        return name.starts_with(prefix.str()) && std::regex_match(name.begin() + prefix.GetLength(), name.end(), stamp);
+        return name.starts_with(prefix.str()) && IsSnapshotStamp(name.substr(prefix.GetLength()));
     });
 }
 

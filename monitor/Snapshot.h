@@ -20,9 +20,10 @@ inline bool IsSnapshotDue(DWORD now, DWORD clock, DWORD period)
 
 // The clock after a due pass: the next snapshot is due one period after this one was
 // due, so passes that come a little late or early still keep the rate on average.
-// When that next time is itself more than one period past (passes slower than the
-// period, or a stall), the clock restarts from now rather than making up for the lost
-// snapshots.
+// The clock may lag up to two periods behind, so that a pass coming a little early,
+// which is then not due, costs no snapshot when passes come once a period: the next
+// pass makes it up. Further behind (passes slower than the period, or a stall) the
+// clock restarts from now, so at most one lost snapshot is ever made up.
 inline DWORD NextSnapshotClock(DWORD now, DWORD clock, DWORD period)
 {
     const DWORD due = clock + period; // when this snapshot was due

@@ -306,7 +306,10 @@ bool CStreamReader::MeasureRate()
     const auto most = std::chrono::milliseconds(kRateMeasureMs);
     for (;;) {
         const auto spent = Clock::now() - start;
-        if (stamps.size() >= kRateFrames || spent >= most || (stamps.size() >= 2 && spent >= most / 2)) break;
+        // Packets without a time stamp never fill stamps: their count is bounded too.
+        if (stamps.size() >= kRateFrames || m_pending.size() >= 4 * kRateFrames || spent >= most ||
+            (stamps.size() >= 2 && spent >= most / 2))
+            break;
         AVPacket* packet = av_packet_alloc();
         if (!packet) break;
         int rc = ReadFromStream(packet);

@@ -448,6 +448,20 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         ASSERT_TRUE(connect(refused));
     }
 
+    {
+        // A login refused seconds late, as vsftpd through PAM: what waits meanwhile and
+        // is pushed out is no slow server's drop, only a file not sent.
+        FtpTestServer slow({.failDelaySeconds = 2, .password = "not the one set"});
+        ASSERT_TRUE(slow.ok()) << slow.error();
+        CFtpUploader late("SlowLogin");
+        const FTPINFO to = LocalFtp(slow.port());
+        late.Connect(to);
+        ASSERT_TRUE(WaitUntil([&] { return late.GetWaitingJobs() == 0; })); // the connect is under way
+        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) late.UploadFile("/nonexistent.jpg", "n.jpg", to);
+        ASSERT_TRUE(WaitUntil([&] { return late.GetWaitingJobs() == 0; }));
+        EXPECT_EQ(late.GetDroppedUploads(), 0);
+    }
+
     server.freeze();
     ftp.strPort = std::to_string(server.port()).c_str();
     {
@@ -491,9 +505,10 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
     const std::string unreached = R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: )";
     const std::string said = R"(; snapshots stay in the image folder and are not uploaded until it can be )"
                              R"(reached \(tried again every 10 s\)\.)";
-    std::vector<std::string> connects;
+    std::vector<std::string> connects, slow;
     for (const std::string& l : lines) {
         if (l.rfind("ftp: Camera ClosedFtp:", 0) == 0) connects.push_back(l);
+        else if (l.rfind("ftp: Camera SlowLogin:", 0) == 0) slow.push_back(l);
         else
             EXPECT_TRUE(std::regex_match(l, std::regex(R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")))
                 << l;
@@ -502,6 +517,8 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
     EXPECT_TRUE(std::regex_match(connects[0], std::regex(unreached + ".+" + said))) << connects[0];
     EXPECT_TRUE(std::regex_match(connects[1], std::regex(unreached + R"(the FTP server refused the login \(.*\))" + said)))
         << connects[1];
+    ASSERT_EQ(slow.size(), 1u) << run.err;
+    EXPECT_NE(slow[0].find("refused the login"), std::string::npos) << slow[0];
 }
 
 } // namespace
