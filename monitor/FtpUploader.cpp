@@ -149,18 +149,41 @@ void CFtpUploader::Run()
         }
         try {
             DoUpload(job);
+        } catch (const CInternetException& e) {
+            if (!ServerLost(job, e)) UploadFailed(job);
         } catch (...) {
-            // The upload is given up; the connection stays for the next snapshot. One
-            // cut short by a stop may have left part of the file on the server.
-            DiagLogException("ftp", "Camera %s: the upload of %s failed", m_strCamera.GetString(),
-                             job.strFileName.GetString());
-            std::lock_guard<std::mutex> l(m_lock);
-            if (m_bAbort)
-                DiagWarn("ftp", "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP "
-                                "server may be incomplete.",
-                         m_strCamera.GetString(), job.strFileName.GetString());
+            UploadFailed(job);
         }
     }
+}
+
+// Called while the upload's exception is handled.
+void CFtpUploader::UploadFailed(const Job& job)
+{
+    // The upload is given up; the connection stays for the next snapshot. One cut short
+    // by a stop may have left part of the file on the server.
+    DiagLogException("ftp", "Camera %s: the upload of %s failed", m_strCamera.GetString(),
+                     job.strFileName.GetString());
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_bAbort)
+        DiagWarn("ftp", "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP "
+                        "server may be incomplete.",
+                 m_strCamera.GetString(), job.strFileName.GetString());
+}
+
+bool CFtpUploader::ServerLost(const Job& job, const CInternetException& e)
+{
+    // A server that went away (stopped, restarted, no longer taking the login): the
+    // connection is given up and tried again like one that failed from the start, so
+    // the loss is said once and uploads resume when the server is back.
+    if (!e.IsServerGone()) return false;
+    DiagLog("ftp", "Camera %s: the upload of %s failed: %s", m_strCamera.GetString(), job.strFileName.GetString(),
+            e.what());
+    CloseFtp();
+    SetOffline(true);
+    m_lastTry = std::chrono::steady_clock::now();
+    ConnectFailed(job.ftp, e.what());
+    return true;
 }
 
 void CFtpUploader::DoConnect(const FTPINFO& ftp)

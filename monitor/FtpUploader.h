@@ -73,6 +73,11 @@ private:
     // since a good connection, else in the diagnostic log.
     void ConnectFailed(const FTPINFO& ftp, const std::string& why);
     void DoUpload(const Job& job);
+    // Says why an upload failed (and whether a stop cut it short).
+    void UploadFailed(const Job& job);
+    // TRUE when the failure says the server is gone: the connection is then given up
+    // and the failure said as a failed connect.
+    bool ServerLost(const Job& job, const CInternetException& e);
     void CloseFtp();
     void SetOffline(bool bOffline);
     // Counts n dropped uploads and writes a line on them (at most one in ten seconds,

@@ -307,3 +307,9 @@ void CFtpConnection::Close()
     }
     m_multi = nullptr;
 }
+
+bool CInternetException::IsServerGone() const
+{
+    return m_dwError == CURLE_COULDNT_CONNECT || m_dwError == CURLE_COULDNT_RESOLVE_HOST ||
+           m_dwError == CURLE_LOGIN_DENIED;
+}

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -462,6 +463,22 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         EXPECT_EQ(late.GetDroppedUploads(), 0);
     }
 
+    {
+        // A server that goes away after good uploads: said once, like a failed connect.
+        FtpTestServer gone;
+        ASSERT_TRUE(gone.ok()) << gone.error();
+        const std::string snap = app.file("snap.jpg");
+        std::ofstream(snap) << "picture";
+        CFtpUploader lost("GoneFtp");
+        const FTPINFO to = LocalFtp(gone.port());
+        lost.Connect(to);
+        lost.UploadFile(snap.c_str(), "s1.jpg", to);
+        ASSERT_TRUE(WaitUntil([&] { return lost.GetUploaded() == 1; }));
+        gone.stop();
+        for (const char* name : {"s2.jpg", "s3.jpg"}) lost.UploadFile(snap.c_str(), name, to);
+        ASSERT_TRUE(WaitUntil([&] { return lost.GetWaitingJobs() == 0; }));
+    }
+
     server.freeze();
     ftp.strPort = std::to_string(server.port()).c_str();
     {
@@ -505,10 +522,11 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
     const std::string unreached = R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: )";
     const std::string said = R"(; snapshots stay in the image folder and are not uploaded until it can be )"
                              R"(reached \(tried again every 10 s\)\.)";
-    std::vector<std::string> connects, slow;
+    std::vector<std::string> connects, slow, gone;
     for (const std::string& l : lines) {
         if (l.rfind("ftp: Camera ClosedFtp:", 0) == 0) connects.push_back(l);
         else if (l.rfind("ftp: Camera SlowLogin:", 0) == 0) slow.push_back(l);
+        else if (l.rfind("ftp: Camera GoneFtp:", 0) == 0) gone.push_back(l);
         else
             EXPECT_TRUE(std::regex_match(l, std::regex(R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")))
                 << l;
@@ -519,6 +537,10 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
         << connects[1];
     ASSERT_EQ(slow.size(), 1u) << run.err;
     EXPECT_NE(slow[0].find("refused the login"), std::string::npos) << slow[0];
+    ASSERT_EQ(gone.size(), 1u) << run.err;
+    EXPECT_TRUE(std::regex_match(
+        gone[0], std::regex(R"(ftp: Camera GoneFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: .+)" + said)))
+        << gone[0];
 }
 
 } // namespace
