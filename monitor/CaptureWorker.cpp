@@ -1,5 +1,7 @@
 #include "monitor/CaptureWorker.h"
 
+#include <cerrno>
+
 #include <thread>
 
 #include <opencv2/core.hpp>
@@ -308,8 +310,19 @@ void CCaptureWorker::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
     try {
         // The imaging kit says why a save failed.
         // The settings as they are now: a reconnect takes the ones mended meanwhile.
-        if (g.work.Save(path, CXIMAGE_FORMAT_JPG) && theSetting.IsFtpEnabled())
-            m_uploader.UploadFile(path, name, theSetting.GetFtpInfo());
+        errno = 0;
+        if (!g.work.Save(path, CXIMAGE_FORMAT_JPG)) {
+            // A folder that is gone or cannot be written loses every snapshot: said once
+            // unasked (until one is saved again), each one in the diagnostic log.
+            if (!m_bSaveFailureSaid)
+                DiagWarn("snapshot", "Camera %s: snapshots cannot be saved in %s: %s; none is kept until this is mended.",
+                         camera.GetString(), folder.GetString(),
+                         errno ? DiagErrnoText(errno).c_str() : "the picture could not be made");
+            m_bSaveFailureSaid = true;
+            return;
+        }
+        m_bSaveFailureSaid = false;
+        if (theSetting.IsFtpEnabled()) m_uploader.UploadFile(path, name, theSetting.GetFtpInfo());
     } catch (...) {
         // A failed snapshot is dropped; the camera keeps streaming.
         DiagLogException("snapshot", "Camera %s: snapshot %s dropped", camera.GetString(), path.GetString());

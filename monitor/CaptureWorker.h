@@ -64,6 +64,7 @@ private:
 
     std::shared_ptr<CMonitorState> m_state;
     const bool m_bPreview;
+    bool m_bSaveFailureSaid = false; // the capture thread's own
     std::atomic<LONG> m_lStop{0};
     std::mutex m_pauseLock;
     std::condition_variable m_pauseWake;

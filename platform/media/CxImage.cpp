@@ -190,10 +190,12 @@ bool CxImage::Save(const char* filename, DWORD imagetype)
     // uploader, a viewer, the user's sync) never sees a partly written picture, and a
     // failed write leaves no broken one behind nor spoils the file it was to replace.
     // Pictures come many a second, so they are not synced, nor is the folder searched
-    // for leftovers at each one: a camera removes its own when it starts.
+    // for leftovers at each one: a camera removes its own when its stream opens.
     const platform::WholeFileWrite snapshot{
         .mode = platform::kUmaskMode, .durable = false, .hidden = true, .removeLeftovers = false};
     if (platform::WriteFileAtomic(filename, m_jpeg.data(), m_jpegSize, snapshot)) return true;
-    DiagLog("snapshot", "%s not saved: %s", filename, DiagErrnoText(errno).c_str());
+    const int err = errno; // the caller may say why too
+    DiagLog("snapshot", "%s not saved: %s", filename, DiagErrnoText(err).c_str());
+    errno = err;
     return false;
 }

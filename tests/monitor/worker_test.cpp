@@ -479,6 +479,26 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         ASSERT_TRUE(WaitUntil([&] { return lost.GetWaitingJobs() == 0; }));
     }
 
+    {
+        // A camera whose image folder is gone loses every snapshot: said once.
+        RtspTestServer live;
+        ASSERT_TRUE(live.ok()) << live.error();
+        CAMERAMODEL model{};
+        StoreFieldText(model.szModel, "NoFolder");
+        StoreFieldText(model.szUrl, "rtsp://{%ip}:{%port}/still720");
+        theSetting.AddModel(model);
+        CAMERAINFO info = TestRecord("NoFolder", app.file("gone"));
+        info.nSaveMode = 1;
+        info.nPort = live.port();
+        StoreFieldText(info.szModel, "NoFolder");
+        Camera cam(info, false);
+        cam.Start();
+        ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); }));
+        const int passes = *cam.repaints;
+        ASSERT_TRUE(WaitUntil([&] { return *cam.repaints >= passes + 3; }));
+    }
+    EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
+
     server.freeze();
     ftp.strPort = std::to_string(server.port()).c_str();
     {
@@ -522,9 +542,10 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
     const std::string unreached = R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: )";
     const std::string said = R"(; snapshots stay in the image folder and are not uploaded until it can be )"
                              R"(reached \(tried again every 10 s\)\.)";
-    std::vector<std::string> connects, slow, gone;
+    std::vector<std::string> connects, slow, gone, unsaved;
     for (const std::string& l : lines) {
         if (l.rfind("ftp: Camera ClosedFtp:", 0) == 0) connects.push_back(l);
+        else if (l.rfind("snapshot: Camera NoFolder:", 0) == 0) unsaved.push_back(l);
         else if (l.rfind("ftp: Camera SlowLogin:", 0) == 0) slow.push_back(l);
         else if (l.rfind("ftp: Camera GoneFtp:", 0) == 0) gone.push_back(l);
         else
@@ -537,6 +558,11 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
         << connects[1];
     ASSERT_EQ(slow.size(), 1u) << run.err;
     EXPECT_NE(slow[0].find("refused the login"), std::string::npos) << slow[0];
+    ASSERT_EQ(unsaved.size(), 1u) << run.err;
+    EXPECT_TRUE(std::regex_match(unsaved[0], std::regex(R"(snapshot: Camera NoFolder: snapshots cannot be saved in )"
+                                                         R"(.*/gone: No such file or directory; none is kept until )"
+                                                         R"(this is mended\.)")))
+        << unsaved[0];
     ASSERT_EQ(gone.size(), 1u) << run.err;
     EXPECT_TRUE(std::regex_match(
         gone[0], std::regex(R"(ftp: Camera GoneFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: .+)" + said)))
