@@ -1,5 +1,6 @@
 #include "monitor/Snapshot.h"
 
+#include <string>
 #include <string_view>
 
 #include "monitor/UrlTemplate.h"
@@ -19,12 +20,15 @@ CString SnapshotNamePrefix(int nCameraNo, const CString& strCameraName)
     CString name = strCameraName;
     name.Remove(' ');
     if (name.IsEmpty()) return CString();
-    // A separator in the name would put the file outside the camera's folder.
-    name.Replace('/', '_');
-    name.Replace('\\', '_');
+    // A separator in the name would put the file outside the camera's folder; a
+    // control character (a pasted line break) makes a name that tools and FTP servers
+    // refuse.
+    std::string clean = name.str();
+    for (char& c : clean)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\') c = '_';
     CString prefix;
     // Widened so a damaged camera number cannot overflow.
-    prefix.Format("Camera%lld_%s_", (long long)nCameraNo + 1, name.GetString());
+    prefix.Format("Camera%lld_%s_", (long long)nCameraNo + 1, clean.c_str());
     return prefix;
 }
 

@@ -30,8 +30,9 @@ inline DWORD NextSnapshotClock(DWORD now, DWORD clock, DWORD period)
     return uint64_t(DWORD(now - due)) > 2 * uint64_t(period) ? now : due;
 }
 
-// "Camera<no + 1>_<name without spaces>_<yyyymmdd>_<hhmmss>_<mmm>.jpg"; empty when the
-// name has nothing but spaces (no snapshot is made then).
+// "Camera<no + 1>_<name without spaces>_<yyyymmdd>_<hhmmss>_<mmm>.jpg", where "/", "\"
+// and control characters of the name become "_"; empty when the name has nothing but
+// spaces (no snapshot is made then).
 CString MakeSnapshotFileName(int nCameraNo, const CString& strCameraName, const SYSTEMTIME& st);
 
 // Removes what snapshot writes of this camera (by its number and name) that were cut

@@ -84,13 +84,29 @@ CString NotWrittenOver(const CString& file)
     return text;
 }
 
-// Opens a table's file for a load: nullptr when it is missing (no failure) or cannot be
-// opened (bUnread set, and said in error).
-FILE* OpenTable(const CString& file, const char* what, BOOL& bUnread, CString& error)
+// Gives up a table's file that is larger than any such table: like one that cannot be
+// read, it is said and never saved over.
+void RefuseTooLarge(FILE* f, const CString& file, const char* what, BOOL& bUnread, CString& error)
+{
+    std::fclose(f);
+    bUnread = TRUE;
+    error = CannotRead(file, EFBIG, what);
+}
+
+// Opens a table's file for a load: nullptr when it is missing (no failure), cannot be
+// opened or is over maxSize (bUnread set, and said in error). The size is checked
+// before a byte is read: a huge file would freeze the window and fill the memory. The
+// reader still stops at maxSize, for what is no regular file or grows meanwhile.
+FILE* OpenTable(const CString& file, const char* what, size_t maxSize, BOOL& bUnread, CString& error)
 {
     FILE* f = std::fopen(file, "rb");
     bUnread = !f && errno != ENOENT;
     if (bUnread) error = CannotRead(file, errno, what);
+    struct stat st{};
+    if (f && ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxSize) {
+        RefuseTooLarge(f, file, what, bUnread, error);
+        return nullptr;
+    }
     return f;
 }
 
@@ -121,16 +137,18 @@ bool WholeBase64(const std::string& text)
     return true;
 }
 
-// A decoded model line that reads as whole: a name, "||" and a template whose "{%"
-// fields are all closed. Only a last line without a line end needs this: a cut one
-// ends inside a field or in half a Base64 group.
+// A decoded model line that reads as whole: a name, "||" and a template whose fields
+// are all closed, each "{" by a "}" before the next "{". Only a last line without a
+// line end needs this: a cut one ends inside a field ("...:{", "...{%po") or in half a
+// Base64 group.
 bool WholeModelText(const std::string& decoded, size_t bar)
 {
     if (bar == 0 || bar + 2 == decoded.size()) return false;
-    for (size_t open = decoded.find("{%", bar + 2); open != std::string::npos; open = decoded.find("{%", open + 2)) {
-        size_t close = decoded.find('}', open + 2);
-        size_t next = decoded.find("{%", open + 2);
-        if (close == std::string::npos || (next != std::string::npos && next < close)) return false;
+    for (size_t open = decoded.find('{', bar + 2); open != std::string::npos;) {
+        size_t close = decoded.find('}', open + 1);
+        size_t next = decoded.find('{', open + 1);
+        if (close == std::string::npos || next < close) return false;
+        open = next;
     }
     return true;
 }
@@ -206,25 +224,17 @@ BOOL CInterfaceSetting::LoadCameraList()
 {
     m_strFileError.Empty();
     CString file = DataFile("Camera.dat");
-    FILE* f = OpenTable(file, "cameras", m_bCameraFileUnread, m_strFileError);
+    FILE* f = OpenTable(file, "cameras", CAMERA_FILE_MAX, m_bCameraFileUnread, m_strFileError);
     if (!f) return !m_bCameraFileUnread;
-    // Refused on its size before a byte is read: a huge file would freeze the window
-    // and fill the memory. Like one that cannot be read, it is never saved over.
-    auto refuseTooLarge = [&] {
-        std::fclose(f);
-        m_bCameraFileUnread = TRUE;
-        m_strFileError = CannotRead(file, EFBIG, "cameras");
-        return FALSE;
-    };
-    struct stat st{};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > CAMERA_FILE_MAX)
-        return refuseTooLarge();
     CArray<CAMERAINFO, CAMERAINFO&> cameras;
     size_t tail = 0;
     // Texts are taken as they stand, one that fills its field without a NUL too, so
     // a save writes every record back byte for byte.
     for (size_t total = 0;; total += sizeof(CAMERAINFO)) {
-        if (total >= CAMERA_FILE_MAX) return refuseTooLarge();  // no regular file, or one that grew
+        if (total >= CAMERA_FILE_MAX) {
+            RefuseTooLarge(f, file, "cameras", m_bCameraFileUnread, m_strFileError);
+            return FALSE;
+        }
         CAMERAINFO info;
         std::memset(&info, 0, sizeof info);
         tail = std::fread(&info, 1, sizeof info, f);
@@ -342,14 +352,20 @@ BOOL CInterfaceSetting::LoadModelList()
 {
     m_strFileError.Empty();
     CString file = DataFile("Camera2.dat");
-    FILE* f = OpenTable(file, "camera models", m_bModelFileUnread, m_strFileError);
+    FILE* f = OpenTable(file, "camera models", MODEL_FILE_MAX, m_bModelFileUnread, m_strFileError);
     if (!f) return !m_bModelFileUnread;
     CArray<CAMERAMODEL, CAMERAMODEL&> models;
     CBase64 base64;
     std::string line;
     int refused = 0;
+    size_t total = 0;
     // A line longer than 1023 characters comes in stretches, each taken as a line.
     while (ReadModelLine(f, line)) {
+        total += line.size();
+        if (total > MODEL_FILE_MAX) {
+            RefuseTooLarge(f, file, "camera models", m_bModelFileUnread, m_strFileError);
+            return FALSE;
+        }
         bool ended = line.back() == '\n';
         int next = ended ? EOF : std::getc(f);
         bool last = next == EOF;

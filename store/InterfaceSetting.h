@@ -34,6 +34,10 @@ constexpr int FTP_TEXT_MAX = 765;
 // A larger file is refused unread.
 constexpr size_t CAMERA_FILE_MAX = 1 << 20;
 
+// Longest "Camera2.dat" that is read: over 4,000 models of the longest kind, more than
+// ten thousand of the usual one. A larger file is refused unread.
+constexpr size_t MODEL_FILE_MAX = 1 << 20;
+
 // One consistent copy of the FTP settings.
 struct FTPINFO {
     CString strServer;
@@ -72,7 +76,8 @@ public:
     int FindCameraIndex(int nCameraNo, const char* szCameraName);
 
     // Model table.
-    // FALSE when "Camera2.dat" exists but cannot be read, or when damaged lines were
+    // FALSE when "Camera2.dat" exists but cannot be read or is over MODEL_FILE_MAX
+    // (never saved over then, as for "Camera.dat"), or when damaged lines were
     // left out (GetFileError() says which).
     BOOL LoadModelList();
     BOOL SaveModelList();

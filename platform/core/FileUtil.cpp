@@ -156,7 +156,8 @@ int CreateCopy(const std::string& folder, const std::string& name, const WholeFi
     for (int attempt = 0; attempt < 100; ++attempt) {
         copy = InFolder(folder, CopyName(name, how.hidden));
         if (!EnterCopy(copy)) continue;
-        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perm);
+        // A link planted at the copy's name is never followed: the next name is tried.
+        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm);
         if (fd >= 0) return fd;
         const int err = errno;
         LeaveCopy(copy);
@@ -240,7 +241,7 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const Whol
         errno = EINVAL;
         return false;
     }
-    const std::string target = ResolveLinks(path);
+    const std::string target = how.followLinks ? ResolveLinks(path) : std::string(path);
     const std::string folder = FolderOf(target);
     if (how.removeLeftovers) RemoveCopiesOf(target);
     std::string copy;

@@ -30,12 +30,17 @@ struct WholeFileWrite {
     // Copies of this file that interrupted writes left are removed first (which reads
     // the whole folder).
     bool removeLeftovers = true;
+    // A symbolic link at the name is written through (its final target is replaced and
+    // the link stays), as the owner of a data file may keep it elsewhere. Off, the
+    // link itself is replaced: for a folder others can write, where a planted link
+    // would have the program create or replace a file anywhere it may write.
+    bool followLinks = true;
 };
 
 // Writes the data into a temporary copy beside the file and renames that over the
-// file, so a crash leaves either the old or the new contents, never a mix. A symbolic
-// link is written through: its final target is replaced and the link stays. False,
-// with errno set, when nothing was written; the copy is gone then.
+// file, so a crash leaves either the old or the new contents, never a mix. The copy
+// never follows a link in its place. False, with errno set, when nothing was written;
+// the copy is gone then.
 bool WriteFileAtomic(const char* path, const void* data, size_t size, const WholeFileWrite& how = {});
 
 // Removes the temporary copies of this file that interrupted writes left beside it

@@ -190,9 +190,14 @@ bool CxImage::Save(const char* filename, DWORD imagetype)
     // uploader, a viewer, the user's sync) never sees a partly written picture, and a
     // failed write leaves no broken one behind nor spoils the file it was to replace.
     // Pictures come many a second, so they are not synced, nor is the folder searched
-    // for leftovers at each one: a camera removes its own when its stream opens.
-    const platform::WholeFileWrite snapshot{
-        .mode = platform::kUmaskMode, .durable = false, .hidden = true, .removeLeftovers = false};
+    // for leftovers at each one: a camera removes its own when its stream opens. Names
+    // are foreseeable and the folder may be shared: a link at the name is replaced,
+    // never written through.
+    const platform::WholeFileWrite snapshot{.mode = platform::kUmaskMode,
+                                            .durable = false,
+                                            .hidden = true,
+                                            .removeLeftovers = false,
+                                            .followLinks = false};
     if (platform::WriteFileAtomic(filename, m_jpeg.data(), m_jpegSize, snapshot)) return true;
     const int err = errno; // the caller may say why too
     DiagLog("snapshot", "%s not saved: %s", filename, DiagErrnoText(err).c_str());

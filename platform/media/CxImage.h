@@ -35,8 +35,9 @@ public:
     bool Draw(CDC* pDC, const RECT& rect);
 
     // Writes the picture as a baseline JFIF file (quality 90, 4:2:0, 96 dpi), replacing
-    // a file of that name at once: the name only ever shows a whole picture. Only
-    // CXIMAGE_FORMAT_JPG is written. False on any failure, with nothing changed on disk.
+    // a file of that name at once: the name only ever shows a whole picture. A symbolic
+    // link at the name is replaced itself, never followed. Only CXIMAGE_FORMAT_JPG is
+    // written. False on any failure, with nothing changed on disk.
     bool Save(const char* filename, DWORD imagetype);
 
     bool IsValid() const { return m_width > 0; }

@@ -162,6 +162,10 @@ TEST(Snapshot, FileName)
     EXPECT_EQ(MakeSnapshotFileName(8, " a b ", st), CString("Camera9_ab_20240305_070809_045.jpg"));
     EXPECT_TRUE(MakeSnapshotFileName(0, "   ", st).IsEmpty());
     EXPECT_EQ(MakeSnapshotFileName(1, "../up\\x", st), CString("Camera2_.._up_x_20240305_070809_045.jpg"));
+    // A pasted line break or another control character.
+    EXPECT_EQ(MakeSnapshotFileName(0, "Front\r\nDoor", st), CString("Camera1_Front__Door_20240305_070809_045.jpg"));
+    EXPECT_EQ(MakeSnapshotFileName(0, "\tGate\x1b\x7f\u00e9", st),
+              CString("Camera1__Gate__\u00e9_20240305_070809_045.jpg"));
     EXPECT_TRUE(MakeSnapshotFileName(0, "", st).IsEmpty());
     EXPECT_EQ(MakeSnapshotFileName(2147483647, "x", st), CString("Camera2147483648_x_20240305_070809_045.jpg"));
     EXPECT_EQ(JoinPath("/images", "a.jpg"), CString("/images/a.jpg"));

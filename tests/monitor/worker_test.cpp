@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 
 #include <jpeglib.h>
 
+#include "monitor/Snapshot.h"
 #include "monitor/UrlTemplate.h"
 #include "platform/core/AppContext.h"
 #include "store/InterfaceSetting.h"
@@ -307,6 +310,87 @@ TEST_F(WorkerTest, SaveAlwaysKeepsTheConfiguredRate)
     EXPECT_GE(oneSaved, 57u) << "in " << *one.repaints - onePasses0 << " passes";
     EXPECT_GE(passes, 50) << "the camera kept streaming";
     EXPECT_NEAR(double(fourSaved), double(passes), 1.0) << "one snapshot per pass";
+}
+
+// Regular files (not links) of a folder whose names end in ".jpg".
+size_t SavedJpegs(const fs::path& folder)
+{
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".jpg" && e.is_regular_file() && !e.is_symlink()) ++n;
+    return n;
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Anyone who can write a shared image folder can foresee the names of a camera's coming
+// snapshots to the millisecond and put links there, to a file or to a missing one
+// elsewhere: the camera replaces them, and nothing outside its folder is created or
+// changed. The image folder itself is a link, as the user may keep it elsewhere.
+TEST_F(WorkerTest, LinksAtTheComingSnapshotNamesAreNeverFollowed)
+{
+    const fs::path real = m_app.path() / "real", other = m_app.path() / "other";
+    fs::create_directories(real);
+    fs::create_directories(other);
+    fs::remove(m_images);
+    fs::create_directory_symlink(real, m_images);
+    { std::ofstream(other / "kept.jpg") << "user's"; }
+    Camera& cam = Add("Gate", "still720");
+
+    // Every name of the next 40 seconds.
+    const auto now = std::chrono::system_clock::now();
+    for (int ms = 0; ms < 40000; ++ms) {
+        const auto t = now + std::chrono::milliseconds(ms);
+        const time_t secs = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(t));
+        tm local{};
+        localtime_r(&secs, &local);
+        SYSTEMTIME st;
+        st.wYear = WORD(local.tm_year + 1900);
+        st.wMonth = WORD(local.tm_mon + 1);
+        st.wDay = WORD(local.tm_mday);
+        st.wHour = WORD(local.tm_hour);
+        st.wMinute = WORD(local.tm_min);
+        st.wSecond = WORD(local.tm_sec);
+        st.wMilliseconds = WORD((t.time_since_epoch() / std::chrono::milliseconds(1)) % 1000);
+        const fs::path target = ms % 2 ? other / "kept.jpg" : other / ("new" + std::to_string(ms) + ".jpg");
+        fs::create_symlink(target, real / MakeSnapshotFileName(0, "Gate", st).GetString());
+    }
+    cam.Start();
+    EXPECT_TRUE(WaitUntil([&] { return SavedJpegs(real) >= 3; }, 20000)) << "snapshots saved in place of the links";
+    cam.worker->RequestStop();
+    ASSERT_TRUE(CCaptureWorker::WaitForAll(10000));
+
+    EXPECT_EQ(Names(other), std::vector<std::string>{"kept.jpg"});
+    std::ifstream in(other / "kept.jpg", std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(kept == "user's") << kept.size() << " bytes";
+}
+
+// A camera name with a pasted line break: the record keeps it, and its snapshots get a
+// clean name, in the image folder and on the FTP server.
+TEST_F(WorkerTest, ANameWithALineBreakGivesCleanSnapshotNames)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    Camera& cam = Add("Door", "still720", false, [](CAMERAINFO& i) { StoreFieldText(i.szCameraName, "Front\r\nDoor"); });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 2; }));
+    cam.worker->RequestStop();
+    ASSERT_TRUE(CCaptureWorker::WaitForAll(10000));
+
+    EXPECT_EQ(FieldText(cam.state->GetCameraInfo().szCameraName), CString("Front\r\nDoor"));
+    const std::regex clean(R"(Camera1_Front__Door_\d{8}_\d{6}_\d{3}\.jpg)");
+    for (const fs::path& folder : {m_images, ftp.root()})
+        for (const std::string& name : Names(folder)) EXPECT_TRUE(std::regex_match(name, clean)) << folder << ": " << name;
 }
 
 // A camera that saves and uploads a snapshot at every pass, whose FTP server is not

@@ -63,9 +63,10 @@ protected:
     mode_t m_umask = 0;
 };
 
-// The file is a link into real/, as a user may keep a data file elsewhere. Each round
-// kills a writer while one of its copies is being written: the file is always one
-// whole version, the link stays, and the copies left behind are found and removed.
+// The file is a link into real/, as a user may keep a data file elsewhere (a way that
+// replaces links writes real/pic.jpg itself). Each round kills a writer while one of its
+// copies is being written: the file is always one whole version, the link stays, and
+// the copies left behind are found and removed.
 TEST_P(WholeFile, KilledWritesLeaveOneWholeVersionAndTheirCopiesAreRemoved)
 {
     const WriteWay& way = GetParam();
@@ -73,18 +74,19 @@ TEST_P(WholeFile, KilledWritesLeaveOneWholeVersionAndTheirCopiesAreRemoved)
     fs::create_directories(real);
     const fs::path link = m_tmp.path() / "pic.jpg";
     fs::create_symlink("real/pic.jpg", link);
+    const fs::path file = way.how.followLinks ? link : real / "pic.jpg";
     const std::vector<std::string> others = {".other.jpg.12-3.part", "other.jpg.tmp-a1B2c3", "pic.jpg.tmp-a1B2c",
                                              ".pic.jpg.part", "pic.jpg.bak"};
     for (const std::string& n : others) std::ofstream(real / n) << "user's";
     const std::string a(16 << 20, 'a'), b(16 << 20, 'b');
-    ASSERT_TRUE(platform::WriteFileAtomic(link.c_str(), a.data(), a.size(), way.how));
+    ASSERT_TRUE(platform::WriteFileAtomic(file.c_str(), a.data(), a.size(), way.how));
 
     int kills = 0, leftovers = 0;
     for (int round = 0; round < 30 && (round < 5 || leftovers == 0); ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; i ^= 1) platform::WriteFileAtomic(link.c_str(), (i ? a : b).data(), a.size(), way.how);
+            for (int i = 0;; i ^= 1) platform::WriteFileAtomic(file.c_str(), (i ? a : b).data(), a.size(), way.how);
         }
         // Kill it while a copy of the file is there, which is mid-write.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -102,7 +104,7 @@ TEST_P(WholeFile, KilledWritesLeaveOneWholeVersionAndTheirCopiesAreRemoved)
     EXPECT_GT(kills, 0);
     EXPECT_GT(leftovers, 0) << "no write was ever cut";
 
-    platform::RemoveLeftoverCopies(link.c_str());
+    platform::RemoveLeftoverCopies(file.c_str());
     std::vector<std::string> expected = others;
     expected.push_back("pic.jpg");
     std::sort(expected.begin(), expected.end());
@@ -111,7 +113,7 @@ TEST_P(WholeFile, KilledWritesLeaveOneWholeVersionAndTheirCopiesAreRemoved)
 }
 
 const platform::WholeFileWrite kSnapshot{
-    .mode = platform::kUmaskMode, .durable = false, .hidden = true, .removeLeftovers = false};
+    .mode = platform::kUmaskMode, .durable = false, .hidden = true, .removeLeftovers = false, .followLinks = false};
 const platform::WholeFileWrite kEntry{.mode = platform::kUmaskMode, .durable = false};
 
 INSTANTIATE_TEST_SUITE_P(Ways, WholeFile,

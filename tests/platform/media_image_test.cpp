@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -321,4 +322,44 @@ TEST(CxImageJpeg, AWriteCutShortLeavesTheFolderAsItWas)
     EXPECT_EQ(names, (std::vector<std::string>{"old.jpg", "whole.jpg"}));
     const std::vector<BYTE> kept = ReadFile(old);
     EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "previous") << kept.size() << " bytes";
+}
+
+// Anyone who can write a shared image folder can foresee the names of coming snapshots
+// and put links there, to a file or to a missing one elsewhere: a save replaces the link
+// itself, and nothing outside the folder is created or changed. The hidden copy's names
+// are foreseeable too. The image folder itself may be a link.
+TEST(CxImageJpeg, ALinkAtTheNameIsReplacedNeverFollowed)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path other = dir.path() / "other", real = dir.path() / "real", images = dir.path() / "images";
+    fs::create_directories(other);
+    fs::create_directories(real);
+    fs::create_directory_symlink("real", images);
+    { std::ofstream(other / "kept.jpg") << "user's"; }
+    Frame f(32, 16);
+    CxImage img;
+    ASSERT_TRUE(img.CreateFromArray(f.data.data(), 32, 16, 24, DWORD(f.stride), true));
+
+    const std::pair<const char*, fs::path> links[] = {
+        {"to-file.jpg", other / "kept.jpg"},
+        {"to-missing.jpg", other / "made.jpg"},
+        {"relative.jpg", "../other/kept.jpg"},
+    };
+    for (const auto& [name, target] : links) {
+        fs::create_symlink(target, images / name);
+        EXPECT_TRUE(img.Save((images / name).c_str(), CXIMAGE_FORMAT_JPG)) << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real / name))) << name << " replaced by the picture";
+        EXPECT_EQ(ReadFile(real / name).at(0), 0xFF) << name;
+    }
+    for (int n = 1; n <= 1000; ++n)
+        fs::create_symlink(other / ("copy" + std::to_string(n)),
+                           images / (".hidden.jpg." + std::to_string(getpid()) + "-" + std::to_string(n) + ".part"));
+    img.Save((images / "hidden.jpg").c_str(), CXIMAGE_FORMAT_JPG);  // saved or refused, never through a link
+
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(other)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.jpg"});
+    const std::vector<BYTE> kept = ReadFile(other / "kept.jpg");
+    EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "user's") << kept.size() << " bytes";
 }

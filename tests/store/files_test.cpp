@@ -341,24 +341,43 @@ TEST_F(DataFiles, SettingFileFarTooLargeIsRefusedUnread)
     EXPECT_EQ(ReadFile("Setting.dat"), big);
 }
 
-// A "Camera.dat" far larger than any table is refused on its size before a byte is
-// read, said, and never saved over. The load runs in a child, so that its memory
-// figure is its own.
-TEST_F(DataFiles, HugeCameraFileIsRefusedUnreadAndNeverSavedOver)
+// A table's file far larger than any table is refused on its size before a byte is
+// read, said, and never saved over; one that is no regular file (a link to /dev/zero)
+// is read no further than that size. The load runs in a child, so that its figures
+// are its own.
+struct HugeCase {
+    const char* file;
+    bool endless;
+};
+
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.file << (c.endless ? " to /dev/zero" : " sparse"); }
+
+class HugeTable : public DataFiles, public testing::WithParamInterface<HugeCase> {};
+
+TEST_P(HugeTable, IsRefusedUnreadAndNeverSavedOver)
 {
+    const HugeCase& c = GetParam();
+    const bool cameras = std::string(c.file) == "Camera.dat";
+    auto load = [cameras](CInterfaceSetting& s) { return cameras ? s.LoadCameraList() : s.LoadModelList(); };
+    auto size = [cameras](CInterfaceSetting& s) { return cameras ? s.m_arrCamera.GetSize() : s.m_arrModel.GetSize(); };
     const off_t huge = off_t(1) << 30;
-    WriteFile("Camera.dat", "");
-    ASSERT_EQ(truncate(Path("Camera.dat").c_str(), huge), 0);  // sparse: no disk taken
+    if (c.endless) {
+        fs::create_symlink("/dev/zero", Path(c.file));
+    } else {
+        WriteFile(c.file, "");
+        ASSERT_EQ(truncate(Path(c.file).c_str(), huge), 0);  // sparse: no disk taken
+    }
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        alarm(60);  // a load that never ends fails the test rather than hang it
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         auto start = std::chrono::steady_clock::now();
         CInterfaceSetting store;
-        long figures[3] = {store.LoadCameraList() ? 1L : 0L, 0, 0};
+        long figures[3] = {load(store) ? 1L : 0L, 0, 0};
         figures[1] = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         getrusage(RUSAGE_SELF, &after);
         figures[2] = after.ru_maxrss - before.ru_maxrss;  // kB
@@ -374,27 +393,52 @@ TEST_F(DataFiles, HugeCameraFileIsRefusedUnreadAndNeverSavedOver)
     EXPECT_LT(figures[1], 1000) << "milliseconds to refuse it";
     EXPECT_LT(figures[2], 16 * 1024) << "kB of memory taken";
 
-    CAMERAINFO kept = MakeCamera(0, "Kept");
-    m_store.m_arrCamera.Add(kept);
-    EXPECT_FALSE(m_store.LoadCameraList());
-    EXPECT_EQ(m_store.GetFileError().str(), "Cannot read " + Path("Camera.dat") + " (it is far larger than any such "
-                                            "file). The cameras it holds cannot be shown or changed until it can be read.");
-    EXPECT_EQ(m_store.m_arrCamera.GetSize(), 1) << "the table is left as it was";
-    CAMERAINFO added = MakeCamera(1, "Added");
-    EXPECT_FALSE(m_store.AddCamera(added));
-    EXPECT_FALSE(m_store.SaveCameraList());
+    CAMERAINFO camera = MakeCamera(0, "Kept");
+    CAMERAMODEL model = MakeModel("Kept", "rtsp://{%ip}/k");
+    cameras ? m_store.m_arrCamera.Add(camera) : m_store.m_arrModel.Add(model);
+    EXPECT_FALSE(load(m_store));
+    EXPECT_EQ(m_store.GetFileError().str(), "Cannot read " + Path(c.file) + " (it is far larger than any such file). The " +
+                                                (cameras ? "cameras" : "camera models") +
+                                                " it holds cannot be shown or changed until it can be read.");
+    EXPECT_EQ(size(m_store), 1) << "the table is left as it was";
+    EXPECT_FALSE(cameras ? m_store.AddCamera(camera) : m_store.AddModel(model));
+    EXPECT_FALSE(cameras ? m_store.SaveCameraList() : m_store.SaveModelList());
+    if (c.endless) {
+        EXPECT_TRUE(fs::is_symlink(Path(c.file)));
+        return;
+    }
     struct stat st{};
-    ASSERT_EQ(stat(Path("Camera.dat").c_str(), &st), 0);
+    ASSERT_EQ(stat(Path(c.file).c_str(), &st), 0);
     EXPECT_EQ(st.st_size, huge);
     EXPECT_LT(st.st_blocks, 64) << "still sparse: nothing was written";
 
-    // The largest file that is read.
-    std::string records;
-    for (size_t i = 0; i < CAMERA_FILE_MAX / sizeof(CAMERAINFO); ++i) records += Records({MakeCamera(int(i % 9), "c")});
-    WriteFile("Camera.dat", records);
-    EXPECT_TRUE(m_store.LoadCameraList());
-    EXPECT_EQ(size_t(m_store.m_arrCamera.GetSize()), CAMERA_FILE_MAX / sizeof(CAMERAINFO));
+    // The largest file that is read, and one byte more.
+    std::string largest;
+    int count = 0;
+    if (cameras) {
+        for (count = 0; size_t(count) < CAMERA_FILE_MAX / sizeof(CAMERAINFO); ++count)
+            largest += Records({MakeCamera(count % 9, "c")});
+    } else {
+        const std::string line = ModelLine("Dome||rtsp://{%ip}/a");
+        for (count = 0; largest.size() + line.size() <= MODEL_FILE_MAX; ++count) largest += line;
+        largest.resize(MODEL_FILE_MAX, '\n');  // blank lines up to the bound
+    }
+    WriteFile(c.file, largest);
+    EXPECT_TRUE(load(m_store));
+    EXPECT_EQ(size(m_store), count);
+    if (!cameras) {
+        WriteFile(c.file, largest + "\n");
+        EXPECT_FALSE(load(m_store));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, HugeTable,
+                         testing::Values(HugeCase{"Camera.dat", false}, HugeCase{"Camera.dat", true},
+                                         HugeCase{"Camera2.dat", false}, HugeCase{"Camera2.dat", true}),
+                         [](const testing::TestParamInfo<HugeCase>& info) {
+                             std::string file = info.param.file;
+                             return file.substr(0, file.find('.')) + (info.param.endless ? "DevZero" : "Sparse");
+                         });
 
 // Model files as editors and other tools leave them: which lines are kept, and how
 // many left out are said. What is kept survives a save and a load.
@@ -464,6 +508,29 @@ INSTANTIATE_TEST_SUITE_P(
         ModelFileCase{"TooLongForTheRecord", ModelLine(std::string(64, 'N') + "||rtsp://{%ip}") + ModelLine(kAxis),
                       {kAxis}, 1}),
     [](const testing::TestParamInfo<ModelFileCase>& info) { return std::string(info.param.name); });
+
+// A model file cut inside its last line, at every point of it: that line loads whole
+// or is left out and said, never as a template that ends inside a field ("...:{",
+// "...{%po"). A cut between two fields cannot be told from a whole template.
+TEST_F(DataFiles, ALastLineCutAnywhereLoadsNoBrokenAddress)
+{
+    const std::string encoded = Base64("Cut||rtsp://{%name}:{%password}@{%ip}:{%port}/a?c={%ch}&s={%st}&x={%cust}");
+    for (size_t cut = 0; cut <= encoded.size(); ++cut) {
+        WriteFile("Camera2.dat", ModelLine(kAxis) + encoded.substr(0, cut));
+        CInterfaceSetting store;
+        const BOOL whole = store.LoadModelList();
+        ASSERT_EQ(store.m_arrModel.GetSize(), whole ? (cut == 0 ? 1 : 2) : 1) << "cut after " << cut;
+        if (!whole) {
+            EXPECT_EQ(store.GetFileError().str().find("1 damaged line(s) of "), 0u) << "cut after " << cut;
+        }
+        if (store.m_arrModel.GetSize() < 2) continue;
+        std::string address = store.m_arrModel[1].szUrl;
+        for (const char* token : {"{%name}", "{%password}", "{%ip}", "{%port}", "{%ch}", "{%st}", "{%cust}"})
+            for (size_t at; (at = address.find(token)) != std::string::npos;) address.erase(at, std::strlen(token));
+        EXPECT_EQ(address.find_first_of("{%}"), std::string::npos)
+            << "cut after " << cut << ": " << store.m_arrModel[1].szUrl;
+    }
+}
 
 // kill -9 during saves: each kind of save alternates between two whole states in a
 // child process that is killed at a random moment; the file is always one of them,
