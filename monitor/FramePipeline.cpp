@@ -6,6 +6,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+int FramesPerPass(int nFps, double streamFps)
+{
+    const int n = nFps > 0 ? nFps : 30;
+    return streamFps >= 1.0 && streamFps < n ? static_cast<int>(streamFps) : n;
+}
+
 cv::Size ProcessingSize(int nResolution)
 {
     return nResolution == 0 ? cv::Size(1280, 720) : cv::Size(1920, 1080);

@@ -6,6 +6,10 @@
 
 #include <opencv2/core.hpp>
 
+// Frames read per pass (n) for a record's nFps and the stream's own rate: the record's
+// rate (30 when it is not above 0), capped at the stream's when that is at least 1.
+int FramesPerPass(int nFps, double streamFps);
+
 // Processing size for a record's nResolution: 0 is 1280x720, anything else 1920x1080.
 cv::Size ProcessingSize(int nResolution);
 

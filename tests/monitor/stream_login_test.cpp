@@ -89,6 +89,62 @@ TEST(StreamLogin, EveryLoginOpensWithBasicAndWithDigest)
     }
 }
 
+std::string Times(int n, const std::string& piece)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+}
+
+// Logins around the 127 bytes of user information that FFmpeg takes from an RTSP
+// address, each of them within the record (31 bytes of user name, 63 of password).
+// Non-ASCII letters stand in the address as they are, so all of them fit; "#" takes
+// three bytes there, so the longest do not, and say so. Each has its own user name,
+// as the Digest server keeps one password per name.
+struct LimitLogin {
+    std::string user;
+    std::string password;
+    bool fits; // in the reader, once put into the address
+};
+
+std::vector<LimitLogin> LimitLogins()
+{
+    const std::string u = "\u00fc", cjk = "\u6f22";
+    return {
+        {"uml20", Times(20, u), true},
+        {"uml21", Times(21, u), true},
+        {"cjk13", Times(13, cjk), true},
+        {"cjk14", Times(14, cjk), true},
+        {"hsh40", Times(40, "#"), true},
+        {"hsh41", Times(41, "#"), false},
+        {"max27", Times(40, "#") + "x", true},  // 127 bytes: the most that fits
+        {"max28", Times(40, "#") + "xy", false}, // 128
+        {Times(31, "u"), Times(31, u) + "p", true},
+    };
+}
+
+TEST(StreamLogin, LoginsAroundTheReadersLimitOpenOrSayTheyDoNotFit)
+{
+    platform::SetHostResolver(nullptr);
+    std::vector<std::pair<std::string, std::string>> serverLogins;
+    for (const LimitLogin& l : LimitLogins()) serverLogins.emplace_back(l.user, l.password);
+    for (bool digest : {false, true}) {
+        const char* method = digest ? "Digest" : "Basic";
+        RtspTestServer server({.logins = serverLogins, .digest = digest});
+        ASSERT_TRUE(server.ok()) << server.error();
+        for (const LimitLogin& l : LimitLogins()) {
+            CAMERAINFO info = LoginRecord("Login", "/tmp", l.user.c_str(), l.password.c_str(), server.port());
+            ASSERT_EQ(FieldText(info.szLoginId).str(), l.user) << "the record holds it";
+            ASSERT_EQ(FieldText(info.szPassword).str(), l.password) << "the record holds it";
+            BOOL credentials = FALSE;
+            const std::string url = ExpandUrlTemplate(kTemplate, info, credentials).str();
+            CStreamReader reader(nullptr);
+            EXPECT_EQ(reader.Open(url) && reader.Grab(), l.fits) << method << ": " << l.user << " as " << url;
+            EXPECT_EQ(reader.LoginTooLong(), !l.fits) << method << ": " << l.user;
+        }
+    }
+}
+
 constexpr char kLogChild[] = "NORVANTA_LOGIN_LOG_CHILD";
 constexpr auto kLogChildRun = std::chrono::seconds(10);
 
