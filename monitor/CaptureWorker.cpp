@@ -255,7 +255,10 @@ bool CCaptureWorker::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
         batchStart = reader.GetFrameTime();
         if (!sized) {
             n = FramesPerPass(opened.nFps, reader.GetFps());
-            g.pipeline.Reset(n, ProcessingSize(opened.nResolution));
+            // The preview renews its reference every n passes. A monitor keeps the
+            // record's count, so that a slow camera renews it as seldom in time as one
+            // whose record matches it, and one at 1 fps still sees motion.
+            g.pipeline.Reset(m_bPreview ? n : FramesPerPass(opened.nFps, 0), ProcessingSize(opened.nResolution));
             sized = true;
         }
         {

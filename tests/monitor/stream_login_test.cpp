@@ -150,7 +150,8 @@ constexpr auto kLogChildRun = std::chrono::seconds(10);
 
 // For every login: a camera that streams until its server goes away and then cannot
 // reconnect, one whose password is wrong, and one on a closed port whose template puts
-// the login into the path and the query. All of them run for ten seconds at least.
+// the login into the path and the query; and a camera whose login is too long for the
+// reader. All of them run for ten seconds at least.
 TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
 {
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of StreamLoginLog's tests";
@@ -185,6 +186,10 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
         add(failing, "Wrong" + n, "Secure", std::string(l.password) + "0", server.port());
         add(failing, "Path" + n, "Path", l.password, closed.port());
     }
+    CAMERAINFO longLogin = LoginRecord("Long", app.file("images"), "admin", std::string(41, '#').c_str(), server.port());
+    StoreFieldText(longLogin.szModel, "Secure");
+    Camera tooLong(longLogin, false);
+    tooLong.Start();
     auto all = [](const std::vector<std::unique_ptr<Camera>>& cams, auto pred) {
         for (const auto& c : cams)
             if (!pred(*c)) return false;
@@ -193,12 +198,14 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
     auto authFailed = [](const Camera& c) { return c.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; };
     ASSERT_TRUE(WaitUntil([&] { return all(right, [](const Camera& c) { return c.Streaming(); }); }));
     ASSERT_TRUE(WaitUntil([&] { return all(failing, authFailed); }));
+    ASSERT_TRUE(WaitUntil([&] { return tooLong.state->m_nStatus == CAMERASTATUS_LOGIN_TOO_LONG; }));
     // The streams are lost and every reconnect is refused.
     server.stop();
     ASSERT_TRUE(WaitUntil([&] { return all(right, authFailed); }));
     std::this_thread::sleep_until(start + kLogChildRun);
     right.clear();
     failing.clear();
+    tooLong.worker->RequestStop();
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 }
 
@@ -237,6 +244,11 @@ TEST(StreamLoginLog, NamesTheCameraInFfmpegsMessagesAndNeverShowsALogin)
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: (cannot read|no frame from) rtsp://127\.0\.0\.1:\d+: .+)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    // A login too long for the reader is said as such; its address is never tried.
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Long: cannot open rtsp://127\.0\.0\.1:\d+: the user name and )"
+                                  R"(password take 129 bytes in the address, more than the 127 that FFmpeg takes)"))
+        << run.err;
+    EXPECT_FALSE(AnyMatches(lines, R"(stream: Camera Long: FFmpeg .*)")) << run.err;
     EXPECT_EQ(lines.size(), run.Lines().size()) << "not all whole log lines:\n" << run.err;
     for (const std::string& line : lines)
         EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+: Camera .+"))) << line;

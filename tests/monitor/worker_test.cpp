@@ -186,6 +186,21 @@ TEST_F(WorkerTest, PreviewCapsTheFramesOfAPassAtTheStreamsRate)
     }
 }
 
+// A monitor on a 1 fps camera whose record says 30 reads a frame a pass, yet renews
+// its reference every 30 passes as its record says, not at every pass: it sees motion.
+TEST_F(WorkerTest, AMonitorOnACameraSlowerThanItsRecordSeesMotion)
+{
+    RtspTestServer slow({.fps = 1});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    Camera& cam = Add("Slow", "moving720", false, [&](CAMERAINFO& i) {
+        i.nFps = 30;
+        i.nPort = slow.port();
+    });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); }));
+    EXPECT_TRUE(cam.OutlinesIn(4));
+}
+
 TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
 {
     RtspTestServer own;
