@@ -1,6 +1,7 @@
 // Filling an address template from any record: no crash, a template without tokens
 // comes back lower-cased and unchanged, the credential flag follows its tokens, and
-// any login keeps its place in the address and decodes to the login as stored.
+// any login keeps its place in the address and decodes to the login as stored, with
+// no more encoded than it needs.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -49,5 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (decoded != login) std::abort();
+    // Only what would split the user information or read as an escape is encoded, so
+    // a login takes as little of the reader's room as it can.
+    size_t encoded = 0;
+    for (unsigned char c : login) encoded += c <= 0x20 || c == 0x7f || std::strchr("%#?/@:[]", c) ? 1 : 0;
+    if (userInfo.size() != login.size() + 2 * (encoded - 1)) std::abort(); // the separating ":" is not
     return 0;
 }

@@ -76,6 +76,7 @@ CString CCamMonitor::GetStatusText()
     case CAMERASTATUS_OPEN_FAILED: return "Please confirm camera status.";
     case CAMERASTATUS_NO_URL: return "Invalid rtsp url.";
     case CAMERASTATUS_GRAB_FAILED: return "Failed to grab frame from camera.";
+    case CAMERASTATUS_LOGIN_TOO_LONG: return "User name and password are too long for the stream address.";
     default: return "";
     }
 }

@@ -1,6 +1,7 @@
 #include "monitor/CaptureWorker.h"
 
 #include <cerrno>
+#include <cmath>
 
 #include <thread>
 
@@ -30,6 +31,10 @@ ThreadCount& Threads()
     static auto* count = new ThreadCount;
     return *count;
 }
+
+// A pass reads one second of the stream at most (less a millisecond for the rounding
+// of timestamps).
+constexpr double kPassStreamSeconds = 0.999;
 
 } // namespace
 
@@ -169,8 +174,6 @@ void CCaptureWorker::CaptureLoop()
         if (theSetting.IsFtpEnabled()) m_uploader.Connect(theSetting.GetFtpInfo());
 
         CStreamReader reader([this] { return StopRequested(); });
-        // Only the preview reads by the stream's own rate.
-        reader.SetMeasureRate(m_bPreview);
         if (IsDiagLogOn()) {
             reader.SetLogName("Camera " + FieldText(info.szCameraName).str());
             std::vector<std::string> secrets = UrlLoginForms(FieldText(info.szLoginId));
@@ -178,7 +181,7 @@ void CCaptureWorker::CaptureLoop()
             reader.SetLogSecrets(std::move(secrets));
         }
         BOOL bCredentials = FALSE;
-        bool opened = false;
+        bool opened = false, loginTooLong = false;
         for (const CString& tmpl : urls) {
             if (StopRequested()) break;
             int oldPort = info.nPort;
@@ -191,10 +194,14 @@ void CCaptureWorker::CaptureLoop()
                 opened = true;
                 break;
             }
+            loginTooLong = loginTooLong || reader.LoginTooLong();
         }
         if (StopRequested()) break;
         if (!opened) {
-            Fail(bCredentials ? CAMERASTATUS_AUTH_FAILED : CAMERASTATUS_OPEN_FAILED);
+            // A login the reader cannot take is no wrong password: the owner must shorten it.
+            Fail(loginTooLong  ? CAMERASTATUS_LOGIN_TOO_LONG
+                 : bCredentials ? CAMERASTATUS_AUTH_FAILED
+                                : CAMERASTATUS_OPEN_FAILED);
             if (!Pause(1000)) break;
             continue;
         }
@@ -216,12 +223,12 @@ bool CCaptureWorker::OpenStream(CStreamReader& reader, const CString& url)
 bool CCaptureWorker::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
 {
     GrabState g;
-    int n = opened.nFps > 0 ? opened.nFps : 30;
-    if (m_bPreview) {
-        double fps = reader.GetFps();
-        if (fps >= 1.0 && fps < n) n = static_cast<int>(fps);
-    }
-    g.pipeline.Reset(n, ProcessingSize(opened.nResolution));
+    // A camera slower than its record would make a pass last several seconds: the
+    // batch is capped at the stream's rate, as the stream states it or, when it states
+    // none, as the first batch shows it (which reads one second of the stream).
+    int n = FramesPerPass(opened.nFps, reader.GetFps());
+    bool sized = false;
+    double batchStart = NAN; // the stream time the batch reads on from
     g.period = SnapshotPeriod(opened.nImagesPerSec);
     g.clock = GetTickCount();
 
@@ -229,14 +236,30 @@ bool CCaptureWorker::GrabLoop(CStreamReader& reader, const CAMERAINFO& opened)
         if (StopRequested()) return false;
 
         // Only the batch's last frame is used: decode them all, convert the last to BGR.
+        // A batch reads no more than a second of the stream, whatever the rate.
         bool got = true;
         for (int i = 0; i < n && got; ++i) {
             got = reader.Grab();
             if (StopRequested()) return false;
+            const double t = reader.GetFrameTime();
+            if (!got || std::isnan(t)) continue;
+            if (std::isnan(batchStart))
+                batchStart = t;
+            else if (t - batchStart >= kPassStreamSeconds)
+                break;
         }
         if (!got || !reader.Retrieve(g.frame) || g.frame.empty()) {
             Fail(CAMERASTATUS_GRAB_FAILED);
             return true;
+        }
+        batchStart = reader.GetFrameTime();
+        if (!sized) {
+            n = FramesPerPass(opened.nFps, reader.GetFps());
+            // The preview renews its reference every n passes. A monitor keeps the
+            // record's count, so that a slow camera renews it as seldom in time as one
+            // whose record matches it, and one at 1 fps still sees motion.
+            g.pipeline.Reset(m_bPreview ? n : FramesPerPass(opened.nFps, 0), ProcessingSize(opened.nResolution));
+            sized = true;
         }
         {
             std::lock_guard<std::mutex> l(m_state->m_stateLock);

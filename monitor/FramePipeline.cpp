@@ -6,6 +6,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+int FramesPerPass(int nFps, double streamFps)
+{
+    const int n = nFps > 0 ? nFps : 30;
+    return streamFps >= 1.0 && streamFps < n ? static_cast<int>(streamFps) : n;
+}
+
 cv::Size ProcessingSize(int nResolution)
 {
     return nResolution == 0 ? cv::Size(1280, 720) : cv::Size(1920, 1080);
@@ -32,9 +38,9 @@ int MotionThreshold(int sensitivity)
     return static_cast<int>(30.5 + 0.9 * (sensitivity / 2 + 1));
 }
 
-void CFramePipeline::Reset(int framesPerPass, cv::Size processingSize)
+void CFramePipeline::Reset(int renewalPasses, cv::Size processingSize)
 {
-    m_nFramesPerPass = framesPerPass > 0 ? framesPerPass : 30;
+    m_nRenewalPasses = renewalPasses > 0 ? renewalPasses : 30;
     m_size = processingSize;
     m_nPass = 0;
     m_contours.clear();
@@ -64,7 +70,7 @@ bool CFramePipeline::Process(cv::Mat& frame, int sensitivity)
         return false;
     }
 
-    const bool renew = m_nPass % m_nFramesPerPass == 0;
+    const bool renew = m_nPass % m_nRenewalPasses == 0;
     if (renew) {
         m_nPass = 0;
         std::swap(m_reference, m_grey);

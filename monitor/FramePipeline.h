@@ -6,6 +6,10 @@
 
 #include <opencv2/core.hpp>
 
+// Frames read per pass (n) for a record's nFps and the stream's own rate: the record's
+// rate (30 when it is not above 0), capped at the stream's when that is at least 1.
+int FramesPerPass(int nFps, double streamFps);
+
 // Processing size for a record's nResolution: 0 is 1280x720, anything else 1920x1080.
 cv::Size ProcessingSize(int nResolution);
 
@@ -26,8 +30,9 @@ constexpr double kMaxOutlineArea = 50000.0;
 class CFramePipeline {
 public:
     // A new stream: the pass counter restarts and the next pass only takes the reference.
-    // framesPerPass is n, the period (in passes) of the reference renewal.
-    void Reset(int framesPerPass, cv::Size processingSize);
+    // renewalPasses is the period (in passes) of the reference renewal: n in the
+    // preview, the record's frame rate in a monitor.
+    void Reset(int renewalPasses, cv::Size processingSize);
 
     // One pass over a decoded frame (BGR, 8 bit): scaling and motion detection. The
     // frame may be written to (it can become the scaled picture). Returns false when the
@@ -43,7 +48,7 @@ public:
     const std::vector<std::vector<cv::Point>>& Contours() const { return m_contours; }
 
 private:
-    int m_nFramesPerPass = 30;
+    int m_nRenewalPasses = 30;
     cv::Size m_size{1280, 720};
     int m_nPass = 0; // j: 0 right after the stream opened
 

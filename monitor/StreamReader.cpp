@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/DiagLog.h"
 
@@ -72,6 +73,16 @@ std::vector<std::string> UserInfoForms(const std::string& url)
         forms.push_back(PercentDecoded(part));
     }
     return forms;
+}
+
+// The length of an RTSP address's user information as FFmpeg splits it off; 0 for
+// other addresses, whose readers take longer ones.
+size_t RtspUserInfoSize(const std::string& url)
+{
+    char scheme[16] = {}, auth[1024] = {};
+    av_url_split(scheme, sizeof scheme, auth, sizeof auth, nullptr, 0, nullptr, nullptr, 0, url.c_str());
+    const std::string s = scheme;
+    return s == "rtsp" || s == "rtsps" ? strlen(auth) : 0;
 }
 
 // Every occurrence of every secret, the longest first, becomes "***".
@@ -206,12 +217,23 @@ bool CStreamReader::Open(const std::string& url)
 {
     Current current(this);
     Close();
+    m_bLoginTooLong = false;
     if (IsDiagLogOn()) {
         std::lock_guard<std::mutex> l(m_logLock);
         m_strUrl = LogAddress(url);
         m_urlSecrets = UserInfoForms(url);
     }
     Arm(m_nOpenTimeoutMs);
+    const size_t login = RtspUserInfoSize(url);
+    if (login > kRtspUserInfoMax) {
+        // Cut short, it would be refused as a wrong login.
+        m_bLoginTooLong = true;
+        if (IsDiagLogOn() && !StopRequested())
+            LogLine("cannot open " + LogAddress(url) + ": the user name and password take " + std::to_string(login) +
+                    " bytes in the address, more than the " + std::to_string(kRtspUserInfoMax) +
+                    " that FFmpeg takes");
+        return false;
+    }
     if (Expired()) { // FFmpeg would connect before it first asks
         LogFailure("cannot open", 0);
         return false;
@@ -278,10 +300,6 @@ bool CStreamReader::Open(const std::string& url)
     // As OpenCV reports a stream's rate: the real base rate, else the average.
     m_fps = Rate(stream->r_frame_rate);
     if (m_fps == 0) m_fps = Rate(stream->avg_frame_rate);
-    if (m_fps == 0 && m_bMeasureRate && !MeasureRate()) {
-        Close();
-        return false;
-    }
     return true;
 }
 
@@ -298,61 +316,25 @@ int CStreamReader::ReadFromStream(AVPacket* packet)
     return rc;
 }
 
-bool CStreamReader::MeasureRate()
+void CStreamReader::TakeFrameTime()
 {
     const AVStream* stream = m_pFormat->streams[m_nStream];
-    std::vector<int64_t> stamps;
-    const auto start = Clock::now();
-    const auto most = std::chrono::milliseconds(kRateMeasureMs);
-    for (;;) {
-        const auto spent = Clock::now() - start;
-        // Packets without a time stamp never fill stamps: their count is bounded too.
-        if (stamps.size() >= kRateFrames || m_pending.size() >= 4 * kRateFrames || spent >= most ||
-            (stamps.size() >= 2 && spent >= most / 2))
-            break;
-        AVPacket* packet = av_packet_alloc();
-        if (!packet) break;
-        int rc = ReadFromStream(packet);
-        if (rc < 0) {
-            av_packet_free(&packet);
-            LogFailure("cannot read", rc);
-            return false;
-        }
-        if (packet->stream_index != m_nStream) {
-            av_packet_free(&packet);
-            continue;
-        }
-        const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (t != AV_NOPTS_VALUE && std::find(stamps.begin(), stamps.end(), t) == stamps.end()) stamps.push_back(t);
-        m_pending.push_back(packet);
-    }
+    int64_t t = m_pFrame->best_effort_timestamp;
+    if (t == AV_NOPTS_VALUE) t = m_pFrame->pts;
+    m_frameTime = t != AV_NOPTS_VALUE ? double(t) * av_q2d(stream->time_base) : NAN;
+    if (m_fps > 0 || t == AV_NOPTS_VALUE || m_stamps.size() >= kRateFrames ||
+        std::find(m_stamps.begin(), m_stamps.end(), t) != m_stamps.end())
+        return;
+    m_stamps.push_back(t);
     // The usual step between frames in time order: a frame or two missing, or a jump
     // of the clock, does not sway it.
-    std::sort(stamps.begin(), stamps.end());
-    std::vector<int64_t> steps;
-    for (size_t i = 1; i < stamps.size(); ++i) steps.push_back(stamps[i] - stamps[i - 1]);
-    if (!steps.empty()) {
-        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-        const double seconds = double(steps[steps.size() / 2]) * av_q2d(stream->time_base);
-        m_fps = seconds > 0 ? Rate(av_d2q(1.0 / seconds, 1000000)) : 0.0;
-    }
-    return true;
-}
-
-int CStreamReader::ReadPacket()
-{
-    if (m_pending.empty()) return ReadFromStream(m_pPacket);
-    AVPacket* kept = m_pending.front();
-    m_pending.pop_front();
-    av_packet_move_ref(m_pPacket, kept);
-    av_packet_free(&kept);
-    return 0;
-}
-
-void CStreamReader::ClearPending()
-{
-    for (AVPacket* packet : m_pending) av_packet_free(&packet);
-    m_pending.clear();
+    std::vector<int64_t> sorted = m_stamps, steps;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) steps.push_back(sorted[i] - sorted[i - 1]);
+    if (steps.empty()) return;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double seconds = double(steps[steps.size() / 2]) * av_q2d(stream->time_base);
+    m_measuredFps = seconds > 0 ? Rate(av_d2q(1.0 / seconds, 1000000)) : 0.0;
 }
 
 bool CStreamReader::Grab()
@@ -363,7 +345,10 @@ bool CStreamReader::Grab()
     Arm(m_nReadTimeoutMs);
     for (;;) {
         int rc = avcodec_receive_frame(m_pCodec, m_pFrame);
-        if (rc == 0) return m_bHasFrame = true;
+        if (rc == 0) {
+            TakeFrameTime();
+            return m_bHasFrame = true;
+        }
         if (rc == AVERROR_EOF) {
             LogFailure("the decoder reached the end of", rc);
             return false;
@@ -373,7 +358,7 @@ bool CStreamReader::Grab()
             LogFailure("no frame from", 0);
             return false;
         }
-        if ((rc = ReadPacket()) < 0) {
+        if ((rc = ReadFromStream(m_pPacket)) < 0) {
             LogFailure("cannot read", rc);
             return false;
         }
@@ -406,7 +391,6 @@ bool CStreamReader::Retrieve(cv::Mat& bgr)
 void CStreamReader::Close()
 {
     Current current(this);
-    ClearPending();
     // The goodbye to the camera is one write, bounded like a read (and skipped on a stop).
     Arm(m_nReadTimeoutMs);
     avcodec_free_context(&m_pCodec);
@@ -418,4 +402,7 @@ void CStreamReader::Close()
     m_nStream = -1;
     m_bHasFrame = false;
     m_fps = 0;
+    m_measuredFps = 0;
+    m_frameTime = NAN;
+    m_stamps.clear();
 }

@@ -11,8 +11,9 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdarg>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -36,10 +37,9 @@ constexpr int kDecoderThreads = 2;
 constexpr int kStreamOpenTimeoutMs = 10000;
 constexpr int kStreamReadTimeoutMs = 5000;
 
-// A stream that states no frame rate has it measured from the timestamps of its first
-// frames: those of half this time once two have come, else of this time at most (a read
-// under way is not cut short, or the stream would lose its place).
-constexpr int kRateMeasureMs = 1000;
+// FFmpeg keeps the user information of an RTSP address (the login as it stands there,
+// encoded) in 128 bytes; a longer one would be cut and sent as a wrong login.
+constexpr size_t kRtspUserInfoMax = 127;
 
 class CStreamReader {
 public:
@@ -52,7 +52,10 @@ public:
 
     // Opens the stream and its video decoder; false when the address does not open, has
     // no decodable video, the deadline passed or a stop was asked for. Closes first.
+    // An RTSP address whose login is too long for FFmpeg is not tried at all.
     bool Open(const std::string& url);
+    // Whether the last Open failed because the address's login does not fit FFmpeg.
+    bool LoginTooLong() const { return m_bLoginTooLong; }
     bool IsOpened() const { return m_pCodec != nullptr; }
     // Reads and decodes until the next frame is out; false on a read error, the end of
     // the stream, the read deadline or a stop.
@@ -60,12 +63,12 @@ public:
     // The last grabbed frame as 8-bit BGR, written into bgr (reallocated only when its
     // size changes); false when there is no frame.
     bool Retrieve(cv::Mat& bgr);
-    // The frame rate the stream reports (its real base rate, else its average), else
-    // the one measured during the open; 0 when unknown.
-    double GetFps() const { return m_fps; }
-    // Whether Open measures the rate of a stream that states none (the default); the
-    // frames read for it are decoded later all the same.
-    void SetMeasureRate(bool measure) { m_bMeasureRate = measure; }
+    // The frame rate the stream states (its real base rate, else its average), else
+    // the one measured from the frames grabbed so far; 0 when unknown. Measuring costs
+    // the open nothing: it takes the timestamps of frames that are read anyway.
+    double GetFps() const { return m_fps > 0 ? m_fps : m_measuredFps; }
+    // The stream time of the last grabbed frame in seconds; NaN when it has none.
+    double GetFrameTime() const { return m_frameTime; }
     void Close();
     // Names the camera in the diagnostic log's lines on failed opens and reads, and in
     // FFmpeg's messages about its stream.
@@ -88,11 +91,8 @@ private:
     void LogLine(const std::string& message) const;
     // av_read_frame, failing once the deadline has passed.
     int ReadFromStream(AVPacket* packet);
-    // The next packet: one kept by the rate measurement, else one read.
-    int ReadPacket();
-    // The rate from the timestamps of the frames that come soon; false on a failed read.
-    bool MeasureRate();
-    void ClearPending();
+    // Takes the grabbed frame's time, and while the stream's rate is unknown, its step.
+    void TakeFrameTime();
 
     std::function<bool()> m_stopRequested;
     int m_nOpenTimeoutMs;
@@ -106,9 +106,11 @@ private:
     SwsContext* m_pSws = nullptr;
     int m_nStream = -1;
     bool m_bHasFrame = false;
-    bool m_bMeasureRate = true;
-    double m_fps = 0;
-    std::deque<AVPacket*> m_pending; // read while measuring the rate, not yet decoded
+    bool m_bLoginTooLong = false;
+    double m_fps = 0;         // stated
+    double m_measuredFps = 0; // from m_stamps
+    double m_frameTime = NAN;
+    std::vector<int64_t> m_stamps; // of the first frames, while no rate is stated
 
     // What the log shows of this stream; also read on the decoder's threads.
     mutable std::mutex m_logLock;

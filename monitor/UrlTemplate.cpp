@@ -30,6 +30,10 @@ UrlPart PartAt(const std::string& url, size_t pos)
 // name; in a query, "&", "=", ";" and "+" separate or stand for fields and blanks.
 bool Keeps(UrlPart part, unsigned char c)
 {
+    // FFmpeg keeps an RTSP address's user information in 128 bytes: only what would
+    // end or split it, or read as an escape, is encoded there. Other bytes, UTF-8
+    // included, go in as they are, since the reader decodes the login before use.
+    if (part == UrlPart::UserInfo) return c > 0x20 && c != 0x7f && !std::strchr("%#?/@:[]", c);
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-._~", c))
         return c != 0;
     const bool subDelim = c && std::strchr("!$&'()*+,;=", c);

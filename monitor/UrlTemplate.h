@@ -11,7 +11,9 @@
 // "{%ch}", "{%st}" and "{%cust}" in that order, each as text replacement. The user
 // name and password go in percent-encoded for the part of the address where their
 // token stands (user information, host, path or query), so that any character of a
-// login reaches the camera as typed and none of them breaks the address apart.
+// login reaches the camera as typed and none of them breaks the address apart. In
+// the user information only "%#?/@:[]", blanks and control characters are encoded;
+// other bytes, UTF-8 included, stand as they are, so that a login takes little room.
 // The host is trimmed and resolved on every call; an IPv6 address is put in
 // brackets unless the template brackets "{%ip}" itself. A port of 0 is first set to 554 in the record
 // when the template holds "{%port}". bCredentials is set (never cleared) when a

@@ -66,19 +66,23 @@ TEST_F(CaptureTest, StatusTextsOfFailedCycles)
         std::vector<std::string> templates;
         int status;
         const char* text;
+        std::string password = "wrong";
     };
-    const std::string wrongPassword = "rtsp://{%name}:{%password}@{%ip}:{%port}/secure720";
+    const std::string login = "rtsp://{%name}:{%password}@{%ip}:{%port}/secure720";
     const Case cases[] = {
         {{}, CAMERASTATUS_NO_URL, "Invalid rtsp url."},
-        {{wrongPassword}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password."},
+        {{login}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password."},
         {{"rtsp://{%ip}:1/nothing", Path("nosuchpath")}, CAMERASTATUS_OPEN_FAILED,
          "Please confirm camera status."},
+        // 63 bytes, which take 189 in the address: more than FFmpeg takes.
+        {{login}, CAMERASTATUS_LOGIN_TOO_LONG, "User name and password are too long for the stream address.",
+         std::string(63, '#')},
     };
     for (const Case& c : cases) {
         SetModels(c.templates);
         CAMERAINFO info = StreamRecord();
         StoreFieldText(info.szLoginId, RtspTestServer::kUser);
-        StoreFieldText(info.szPassword, "wrong");
+        StoreFieldText(info.szPassword, c.password.c_str());
         CCamMonitor& m = NewMonitor(info);
         m.Start();
         EXPECT_TRUE(WaitFor([&] { return m.GetStatus() == c.status; })) << c.text;

@@ -89,12 +89,69 @@ TEST(StreamLogin, EveryLoginOpensWithBasicAndWithDigest)
     }
 }
 
+std::string Times(int n, const std::string& piece)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+}
+
+// Logins around the 127 bytes of user information that FFmpeg takes from an RTSP
+// address, each of them within the record (31 bytes of user name, 63 of password).
+// Non-ASCII letters stand in the address as they are, so all of them fit; "#" takes
+// three bytes there, so the longest do not, and say so. Each has its own user name,
+// as the Digest server keeps one password per name.
+struct LimitLogin {
+    std::string user;
+    std::string password;
+    bool fits; // in the reader, once put into the address
+};
+
+std::vector<LimitLogin> LimitLogins()
+{
+    const std::string u = "\u00fc", cjk = "\u6f22";
+    return {
+        {"uml20", Times(20, u), true},
+        {"uml21", Times(21, u), true},
+        {"cjk13", Times(13, cjk), true},
+        {"cjk14", Times(14, cjk), true},
+        {"hsh40", Times(40, "#"), true},
+        {"hsh41", Times(41, "#"), false},
+        {"max27", Times(40, "#") + "x", true},  // 127 bytes: the most that fits
+        {"max28", Times(40, "#") + "xy", false}, // 128
+        {Times(31, "u"), Times(31, u) + "p", true},
+    };
+}
+
+TEST(StreamLogin, LoginsAroundTheReadersLimitOpenOrSayTheyDoNotFit)
+{
+    platform::SetHostResolver(nullptr);
+    std::vector<std::pair<std::string, std::string>> serverLogins;
+    for (const LimitLogin& l : LimitLogins()) serverLogins.emplace_back(l.user, l.password);
+    for (bool digest : {false, true}) {
+        const char* method = digest ? "Digest" : "Basic";
+        RtspTestServer server({.logins = serverLogins, .digest = digest});
+        ASSERT_TRUE(server.ok()) << server.error();
+        for (const LimitLogin& l : LimitLogins()) {
+            CAMERAINFO info = LoginRecord("Login", "/tmp", l.user.c_str(), l.password.c_str(), server.port());
+            ASSERT_EQ(FieldText(info.szLoginId).str(), l.user) << "the record holds it";
+            ASSERT_EQ(FieldText(info.szPassword).str(), l.password) << "the record holds it";
+            BOOL credentials = FALSE;
+            const std::string url = ExpandUrlTemplate(kTemplate, info, credentials).str();
+            CStreamReader reader(nullptr);
+            EXPECT_EQ(reader.Open(url) && reader.Grab(), l.fits) << method << ": " << l.user << " as " << url;
+            EXPECT_EQ(reader.LoginTooLong(), !l.fits) << method << ": " << l.user;
+        }
+    }
+}
+
 constexpr char kLogChild[] = "NORVANTA_LOGIN_LOG_CHILD";
 constexpr auto kLogChildRun = std::chrono::seconds(10);
 
 // For every login: a camera that streams until its server goes away and then cannot
 // reconnect, one whose password is wrong, and one on a closed port whose template puts
-// the login into the path and the query. All of them run for ten seconds at least.
+// the login into the path and the query; and a camera whose login is too long for the
+// reader. All of them run for ten seconds at least.
 TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
 {
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of StreamLoginLog's tests";
@@ -129,6 +186,10 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
         add(failing, "Wrong" + n, "Secure", std::string(l.password) + "0", server.port());
         add(failing, "Path" + n, "Path", l.password, closed.port());
     }
+    CAMERAINFO longLogin = LoginRecord("Long", app.file("images"), "admin", std::string(41, '#').c_str(), server.port());
+    StoreFieldText(longLogin.szModel, "Secure");
+    Camera tooLong(longLogin, false);
+    tooLong.Start();
     auto all = [](const std::vector<std::unique_ptr<Camera>>& cams, auto pred) {
         for (const auto& c : cams)
             if (!pred(*c)) return false;
@@ -137,12 +198,14 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
     auto authFailed = [](const Camera& c) { return c.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; };
     ASSERT_TRUE(WaitUntil([&] { return all(right, [](const Camera& c) { return c.Streaming(); }); }));
     ASSERT_TRUE(WaitUntil([&] { return all(failing, authFailed); }));
+    ASSERT_TRUE(WaitUntil([&] { return tooLong.state->m_nStatus == CAMERASTATUS_LOGIN_TOO_LONG; }));
     // The streams are lost and every reconnect is refused.
     server.stop();
     ASSERT_TRUE(WaitUntil([&] { return all(right, authFailed); }));
     std::this_thread::sleep_until(start + kLogChildRun);
     right.clear();
     failing.clear();
+    tooLong.worker->RequestStop();
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 }
 
@@ -181,6 +244,11 @@ TEST(StreamLoginLog, NamesTheCameraInFfmpegsMessagesAndNeverShowsALogin)
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: (cannot read|no frame from) rtsp://127\.0\.0\.1:\d+: .+)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    // A login too long for the reader is said as such; its address is never tried.
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Long: cannot open rtsp://127\.0\.0\.1:\d+: the user name and )"
+                                  R"(password take 129 bytes in the address, more than the 127 that FFmpeg takes)"))
+        << run.err;
+    EXPECT_FALSE(AnyMatches(lines, R"(stream: Camera Long: FFmpeg .*)")) << run.err;
     EXPECT_EQ(lines.size(), run.Lines().size()) << "not all whole log lines:\n" << run.err;
     for (const std::string& line : lines)
         EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+: Camera .+"))) << line;

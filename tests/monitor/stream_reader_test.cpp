@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <string>
@@ -22,14 +23,11 @@ constexpr int kLongMs = 120000;
 // What a stop may take at most before the test calls it a hang; about 0.2 s is usual.
 constexpr auto kHangBound = 5s;
 
-// Opens, grabs two frames and converts the last; the picture must be the stream's.
-void ExpectStreams(CStreamReader& reader, const std::string& url)
+// Converts the last grabbed frame; the picture must be the stream's.
+void ExpectPicture(CStreamReader& reader)
 {
-    ASSERT_TRUE(reader.Open(url)) << url;
-    ASSERT_TRUE(reader.Grab()) << url;
-    ASSERT_TRUE(reader.Grab()) << url;
     cv::Mat bgr;
-    ASSERT_TRUE(reader.Retrieve(bgr)) << url;
+    ASSERT_TRUE(reader.Retrieve(bgr));
     EXPECT_EQ(bgr.type(), CV_8UC3);
     EXPECT_EQ(bgr.size(), cv::Size(1280, 720));
     // The ball pattern is black with a white ball: not one flat colour.
@@ -37,6 +35,15 @@ void ExpectStreams(CStreamReader& reader, const std::string& url)
     cv::minMaxLoc(bgr.reshape(1), &lo, &hi);
     EXPECT_LT(lo, 40);
     EXPECT_GT(hi, 200);
+}
+
+// Opens, grabs two frames and converts the last.
+void ExpectStreams(CStreamReader& reader, const std::string& url)
+{
+    ASSERT_TRUE(reader.Open(url)) << url;
+    ASSERT_TRUE(reader.Grab()) << url;
+    ASSERT_TRUE(reader.Grab()) << url;
+    ExpectPicture(reader);
 }
 
 TEST(StreamReader, StreamsAndReportsTheRateFromOneToThirtyFps)
@@ -51,7 +58,7 @@ TEST(StreamReader, StreamsAndReportsTheRateFromOneToThirtyFps)
 }
 
 // Motion JPEG over RTP and H.264 without timing information state no rate: it is
-// measured from the frames that come first, and those frames are still decoded.
+// measured from the timestamps of the frames grabbed, which the open does not wait for.
 TEST(StreamReader, MeasuresTheRateOfAStreamThatStatesNone)
 {
     for (int fps : {5, 25}) {
@@ -59,13 +66,15 @@ TEST(StreamReader, MeasuresTheRateOfAStreamThatStatesNone)
         ASSERT_TRUE(server.ok()) << server.error();
         for (const char* path : {"mjpeg720", "notiming720"}) {
             CStreamReader reader(nullptr);
-            ExpectStreams(reader, server.url(path));
+            ASSERT_TRUE(reader.Open(server.url(path))) << path;
+            EXPECT_EQ(reader.GetFps(), 0) << path << " states a rate after all";
+            EXPECT_TRUE(std::isnan(reader.GetFrameTime())) << path;
+            ASSERT_TRUE(reader.Grab()) << path;
+            const double first = reader.GetFrameTime();
+            for (int i = 0; i < fps; ++i) ASSERT_TRUE(reader.Grab()) << path;
             EXPECT_DOUBLE_EQ(reader.GetFps(), fps) << path;
-
-            CStreamReader unmeasured(nullptr);
-            unmeasured.SetMeasureRate(false);
-            ASSERT_TRUE(unmeasured.Open(server.url(path))) << path;
-            EXPECT_EQ(unmeasured.GetFps(), 0) << path << " states a rate after all";
+            EXPECT_NEAR(reader.GetFrameTime() - first, 1.0, 0.01) << path << ": one second of frames";
+            ExpectPicture(reader);
         }
     }
 }

@@ -189,6 +189,21 @@ TEST_F(WorkerTest, PreviewCapsTheFramesOfAPassAtTheStreamsRate)
     }
 }
 
+// A monitor on a 1 fps camera whose record says 30 reads a frame a pass, yet renews
+// its reference every 30 passes as its record says, not at every pass: it sees motion.
+TEST_F(WorkerTest, AMonitorOnACameraSlowerThanItsRecordSeesMotion)
+{
+    RtspTestServer slow({.fps = 1});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    Camera& cam = Add("Slow", "moving720", false, [&](CAMERAINFO& i) {
+        i.nFps = 30;
+        i.nPort = slow.port();
+    });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); }));
+    EXPECT_TRUE(cam.OutlinesIn(4));
+}
+
 TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
 {
     RtspTestServer own;
@@ -279,35 +294,61 @@ TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
     EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) > sent; }));
 }
 
-// Save always at one image a second, reading the record's frame rate (a pass a
-// second): the rate is kept. Beside it a period of 250 ms, still with a pass a second,
-// makes one snapshot per pass.
+// Save always at one image a second, the record at 30 frames a pass: the rate is kept
+// on a 30 fps stream (a pass a second), and on streams slower than the record, whose
+// pass reads one second of the stream too: at 5 and 10 fps, stated by the stream or
+// (Motion JPEG) not. Beside them a period of 250 ms, still with a pass a second,
+// makes one snapshot per pass. The cameras run side by side, for one minute.
 TEST_F(WorkerTest, SaveAlwaysKeepsTheConfiguredRate)
 {
-    const fs::path oneFolder = m_images / "one", fourFolder = m_images / "four";
-    fs::create_directories(oneFolder);
-    fs::create_directories(fourFolder);
-    auto rate = [](int imagesPerSec, const fs::path& folder) {
+    RtspTestServer five({.fps = 5}), ten({.fps = 10});
+    ASSERT_TRUE(five.ok()) << five.error();
+    ASSERT_TRUE(ten.ok()) << ten.error();
+    auto rate = [&](int imagesPerSec, const char* folderName, int port) {
+        const fs::path folder = m_images / folderName;
+        fs::create_directories(folder);
         return [=](CAMERAINFO& i) {
             i.nFps = 30;
             i.nImagesPerSec = imagesPerSec;
+            i.nPort = port;
             StoreFieldText(i.szImageFolder, folder.c_str());
         };
     };
-    Camera& one = Add("OneASecond", "still720", false, rate(1, oneFolder));
-    Camera& four = Add("FourASecond", "still720", false, rate(4, fourFolder));
-    one.Start();
+    Camera& four = Add("FourASecond", "still720", false, rate(4, "four", s_rtsp->port()));
+    struct OneASecond {
+        const char* name;
+        Camera& camera;
+        fs::path folder;
+        size_t saved0 = 0;
+        int passes0 = 0;
+    };
+    OneASecond ones[] = {
+        {"30 fps", Add("ThirtyFps", "still720", false, rate(1, "thirty", s_rtsp->port())), m_images / "thirty"},
+        {"10 fps", Add("TenFps", "still720", false, rate(1, "ten", ten.port())), m_images / "ten"},
+        {"5 fps", Add("FiveFps", "still720", false, rate(1, "five", five.port())), m_images / "five"},
+        {"5 fps, no stated rate", Add("FiveMjpeg", "mjpeg720", false, rate(1, "mjpeg", five.port())),
+         m_images / "mjpeg"},
+    };
     four.Start();
-    ASSERT_TRUE(WaitUntil([&] { return one.Streaming() && four.Streaming(); }));
-    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(oneFolder) > 0 && CountJpegs(fourFolder) > 0; }));
+    for (OneASecond& o : ones) o.camera.Start();
+    for (OneASecond& o : ones) ASSERT_TRUE(WaitUntil([&] { return CountJpegs(o.folder) > 0; })) << o.name;
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images / "four") > 0; }));
 
-    const size_t one0 = CountJpegs(oneFolder), four0 = CountJpegs(fourFolder);
-    const int passes0 = *four.repaints, onePasses0 = *one.repaints; // a repaint a pass while streaming
+    const size_t four0 = CountJpegs(m_images / "four");
+    const int passes0 = *four.repaints; // a repaint a pass while streaming
+    for (OneASecond& o : ones) {
+        o.saved0 = CountJpegs(o.folder);
+        o.passes0 = *o.camera.repaints;
+    }
     std::this_thread::sleep_for(std::chrono::seconds(60));
-    const size_t oneSaved = CountJpegs(oneFolder) - one0, fourSaved = CountJpegs(fourFolder) - four0;
+    const size_t fourSaved = CountJpegs(m_images / "four") - four0;
     const int passes = *four.repaints - passes0;
-
-    EXPECT_GE(oneSaved, 57u) << "in " << *one.repaints - onePasses0 << " passes";
+    for (const OneASecond& o : ones) {
+        const int onePasses = *o.camera.repaints - o.passes0;
+        EXPECT_GE(CountJpegs(o.folder) - o.saved0, 57u) << o.name << ", in " << onePasses << " passes";
+        // A batch cut short of a second would only cost work.
+        EXPECT_LE(onePasses, 62) << o.name;
+    }
     EXPECT_GE(passes, 50) << "the camera kept streaming";
     EXPECT_NEAR(double(fourSaved), double(passes), 1.0) << "one snapshot per pass";
 }
