@@ -234,11 +234,15 @@ bool DatagramArrived(soap* soap)
 
 void EndDatagrams(soap* soap)
 {
+    if (!soap) return;
     BoundData* d = Data(soap);
-    if (!d || !d->datagrams) return;
-    d->datagrams = false;
-    soap->fclose = d->fclose;
-    if (soap_valid_socket(soap->socket) && soap->fclose) soap->fclose(soap);
+    if (d && d->datagrams) {
+        d->datagrams = false;
+        soap->fclose = d->fclose;
+    }
+    // The toolkit's own closing, here and when the context is freed, leaves a
+    // datagram socket open: one socket lost with every search.
+    if (soap_valid_socket(soap->socket)) soap->fclosesocket(soap, soap->socket);
     soap->socket = SOAP_INVALID_SOCKET;
 }
 

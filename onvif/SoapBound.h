@@ -27,7 +27,8 @@ bool ExchangeHostNotFound(soap* soap);
 void BeginDatagram(soap* soap);
 // True when a datagram arrived since BeginDatagram (an empty one included).
 bool DatagramArrived(soap* soap);
-// Back to the toolkit's own closing; closes the datagram socket.
+// Back to the toolkit's own closing; closes the datagram socket, also when no
+// datagram was read.
 void EndDatagrams(soap* soap);
 
 // Lets tests replace a new context's I/O callbacks (fopen, fsend, frecv, ...) before

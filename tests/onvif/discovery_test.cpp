@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "DiscoveryResponder.h"
@@ -163,6 +166,20 @@ Match Device(const char* endpoint)
     Match m;
     m.endpoint = endpoint;
     return m;
+}
+
+// The sockets this process holds open.
+int OpenSockets()
+{
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    while (dirent* entry = readdir(dir)) {
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISSOCK(st.st_mode)) ++count;
+    }
+    closedir(dir);
+    return count;
 }
 
 } // namespace
@@ -378,4 +395,33 @@ TEST(Discovery, RealDeviceAnswersParse)
         EXPECT_EQ(d.GetScopeList().front(), c.firstScope);
         EXPECT_NE(d.GetTypes().find("NetworkVideoTransmitter"), std::string::npos) << d.GetTypes();
     }
+}
+
+TEST(Discovery, NoSocketOutlivesItsSearch)
+{
+    std::string output, why;
+    auto run = [&]() -> std::string {
+        int before = OpenSockets();
+        std::string left;
+        // Devices found, then an unread answer still queued when the search ends; a
+        // broken answer alone; nobody at all.
+        const std::vector<std::vector<std::string>> searches = {
+            {ProbeMatches({Device("urn:a")}), kGarbage}, {kGarbage}, {}};
+        for (const auto& answers : searches) {
+            {
+                DiscoveryResponder responder(answers);
+                if (!responder.Ready()) return "responder";
+                CallSearch();
+            }
+            left += std::to_string(OpenSockets() - before) + " ";
+        }
+        // A probe that cannot leave.
+        if (std::system("ip route del 224.0.0.0/4 dev lo") != 0) return std::string("no route to remove");
+        CallSearch();
+        return left + std::to_string(OpenSockets() - before);
+    };
+    NetworkRun result = RunInPrivateNetwork(run, &output, &why);
+    if (result == NetworkRun::NoNamespace) GTEST_SKIP() << why;
+    ASSERT_EQ(result, NetworkRun::Ran) << why;
+    EXPECT_EQ(output, "0 0 0 0");
 }
