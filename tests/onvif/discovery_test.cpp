@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include "DiscoveryResponder.h"
@@ -166,20 +163,6 @@ Match Device(const char* endpoint)
     Match m;
     m.endpoint = endpoint;
     return m;
-}
-
-// The sockets this process holds open.
-int OpenSockets()
-{
-    int count = 0;
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return -1;
-    while (dirent* entry = readdir(dir)) {
-        struct stat st;
-        if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISSOCK(st.st_mode)) ++count;
-    }
-    closedir(dir);
-    return count;
 }
 
 } // namespace
