@@ -5,11 +5,18 @@
 
 #include "soapH.h"
 
+#include "onvif/SoapBound.h"
 #include "onvif/SoapHelper.h"
 
 namespace {
 
 const char* const kMediaNamespace = "http://www.onvif.org/ver10/media/wsdl";
+
+// What the user reads when a request runs out of time: which answer did not come.
+const char* const kNoInformation = "The device did not send its information within 10 seconds.";
+const char* const kNoServices = "The device did not send its list of services within 10 seconds.";
+const char* const kNoProfiles = "The device did not send its media profiles within 10 seconds.";
+const char* const kNoStreamAddress = "The device did not send the stream address within 10 seconds.";
 
 // The toolkit takes an address as a list of endpoints separated by blanks and tries
 // them in turn: it cuts at a blank, skips the blanks that follow and goes on, so a
@@ -57,10 +64,12 @@ bool EveryEndpointIsHttp(const std::string& address)
 }
 
 // The context for one request; NULL when the result already tells why nothing was sent.
-soap* Connect(const std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
+soap* Connect(const std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result,
+              const char* timeoutText)
 {
     soap* ctx = GetSoapHelper()->NewSoapForResult(security, result);
     if (!ctx) return nullptr;
+    SetExchangeTimeoutText(ctx, timeoutText);
     // An address without a host fails like an unreachable one.
     if (EveryEndpointNamesAHost(ctx, address)) return ctx;
     GetSoapHelper()->SetMessageAndFree(-12, "The service address names no host.", ctx, result);
@@ -79,11 +88,12 @@ bool BadAddress(std::string& address, CBaseRetInfo* result)
 }
 
 // Steps every request shares before its call: first code, address check, context.
-soap* Prepare(std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result)
+soap* Prepare(std::string& address, const CBaseSoapSecurityInfo* security, CBaseRetInfo* result,
+              const char* timeoutText)
 {
     result->SetCode(-13);
     if (BadAddress(address, result)) return nullptr;
-    return Connect(address, security, result);
+    return Connect(address, security, result, timeoutText);
 }
 
 // A failed call: -12 with the toolkit's text, the context freed.
@@ -100,7 +110,7 @@ CBaseRetInfo* CGetDeviceInformationImpl::GetDeviceInformation(std::string device
                                                               const CBaseSoapSecurityInfo* security)
 {
     auto* result = new CStringMapRetInfo();
-    soap* ctx = Prepare(deviceServiceAddress, security, result);
+    soap* ctx = Prepare(deviceServiceAddress, security, result, kNoInformation);
     if (!ctx) return result;
 
     _tds__GetDeviceInformation request;
@@ -121,7 +131,7 @@ CBaseRetInfo* CGetServicesImpl::GetServices(std::string deviceServiceAddress,
                                             const CBaseSoapSecurityInfo* security)
 {
     auto* result = new CStringMapRetInfo();
-    soap* ctx = Prepare(deviceServiceAddress, security, result);
+    soap* ctx = Prepare(deviceServiceAddress, security, result, kNoServices);
     if (!ctx) return result;
 
     _tds__GetServices request;
@@ -142,7 +152,7 @@ CBaseRetInfo* CGetMediaProfilesImpl::GetMediaProfiles(std::string mediaServiceAd
                                                       const CBaseSoapSecurityInfo* security)
 {
     auto* result = new CStringListRetInfo();
-    soap* ctx = Prepare(mediaServiceAddress, security, result);
+    soap* ctx = Prepare(mediaServiceAddress, security, result, kNoProfiles);
     if (!ctx) return result;
 
     _trt__GetProfiles request;
@@ -167,7 +177,7 @@ CBaseRetInfo* CGetStreamUrlImpl::GetStreamUrl(std::string mediaServiceAddress, s
         result->SetMsg("no media profile");
         return result;
     }
-    soap* ctx = Connect(mediaServiceAddress, security, result);
+    soap* ctx = Connect(mediaServiceAddress, security, result, kNoStreamAddress);
     if (!ctx) return result;
 
     tt__Transport transport;

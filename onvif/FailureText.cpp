@@ -10,6 +10,7 @@
 namespace {
 
 const char kRefused[] = "The device refused the user name or password.";
+const char kAsksForLogin[] = "The device asks for a user name and password.";
 const char kNoService[] = "The device has no ONVIF service at this address (HTTP 404).";
 const char kNotOnvif[] = "The answer from this address is not an ONVIF answer.";
 const char kDeviceError[] = "The device reported an error.";
@@ -102,6 +103,9 @@ std::string FaultReasonInBody(const char* body)
     return std::string();
 }
 
+// A login turned away: refused when one was sent, asked for when none was.
+const char* RefusalText(soap* soap) { return ExchangeSentCredentials(soap) ? kRefused : kAsksForLogin; }
+
 // A SOAP fault the device sent: its reason, or failing that its detail.
 std::string DeviceFaultText(soap* soap)
 {
@@ -113,7 +117,7 @@ std::string DeviceFaultText(soap* soap)
         const char* detail = soap_fault_detail(soap);
         text = detail ? detail : "";
     }
-    return WithReason(refused ? kRefused : kDeviceError, text);
+    return WithReason(refused ? RefusalText(soap) : kDeviceError, text);
 }
 
 // An answer came, yet not one the toolkit could read as the request's response.
@@ -122,7 +126,7 @@ std::string AnswerText(soap* soap)
     bool httpError = soap->error >= 100 && soap->error < 600;
     int status = httpError ? soap->error : soap->status;
     std::string reason = httpError ? FaultReasonInBody(soap_fault_detail(soap)) : std::string();
-    if (status == 401 || status == 403) return WithReason(kRefused, reason);
+    if (status == 401 || status == 403) return WithReason(RefusalText(soap), reason);
     if (status == 404) return WithReason(kNoService, reason);
     // Without a length the toolkit reads to the end of input, which is then no sign.
     if (ExchangeClosedEarly(soap) && soap->length > 0) return kCutShort;
@@ -159,6 +163,9 @@ std::string FailureText(soap* soap)
     if (soap->status >= 100 && soap->status < 600) return AnswerText(soap);
     if (error == SOAP_TCP_ERROR || error == SOAP_UDP_ERROR) {
         if (ExchangeHostNotFound(soap)) return PlainText(std::string("The host name ") + soap->host + " cannot be found.");
+        if (ExchangeNeedsInterface(soap))
+            return PlainText(std::string("The link-local address ") + soap->host + " needs its network interface, as in [" +
+                             soap->host + "%eth0].");
         return PlainText(WithSystemReason("Nothing answers at " + HostAndPort(soap), soap->errnum));
     }
     if (error == SOAP_EOF) return kHungUp;

@@ -58,6 +58,7 @@ CBaseRetInfo* CSearchDeviceImpl::SearchDevice(const CBaseSoapSecurityInfo* secur
     soap* ctx = GetSoapHelper()->NewProbeSoap(&probe, security, result);
     if (!ctx) return result;
     SendProbeAndCollect(ctx, &probe, result);
+    EndDatagrams(ctx);
     GetSoapHelper()->FreeSoap(ctx);
     return result;
 }
@@ -93,7 +94,6 @@ void CSearchDeviceImpl::SendProbeAndCollect(soap* soap, wsdd__ProbeType* probe, 
         else if (!found) helper->SetFailure(-9, soap, kNoAnswer, result);
         break;
     }
-    EndDatagrams(soap);
     if (found) {
         result->SetCode(0);
         result->SetMsg("");

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <net/if.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <arpa/inet.h>
 
@@ -31,6 +33,8 @@ struct BoundData {
     bool timedOut = false;
     bool closedEarly = false;
     bool hostNotFound = false;
+    bool needsInterface = false;
+    bool credentials = false;
     bool datagrams = false;
     bool datagramArrived = false;
     SOAP_SOCKET (*fopen)(soap*, const char*, const char*, int) = nullptr;
@@ -61,6 +65,14 @@ void MarkTimedOut(soap* s, BoundData& d, const char* step)
     d.timedOut = true;
 }
 
+// A link-local address names no network on its own; connecting to it fails.
+bool LacksInterface(const addrinfo& a)
+{
+    if (a.ai_family != AF_INET6) return false;
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a.ai_addr);
+    return IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) && in6->sin6_scope_id == 0;
+}
+
 // The toolkit reads a positive time-out in seconds and a negative one in microseconds.
 // Whole seconds keep its own texts ("10 sec max recv delay") where the stall limit holds.
 int ToolkitTimeout(int ms) { return ms % 1000 == 0 ? ms / 1000 : -ms * 1000; }
@@ -83,15 +95,25 @@ SOAP_SOCKET BoundOpen(soap* s, const char* endpoint, const char* host, int port)
     addrinfo* found = nullptr;
     int resolved = host && *host ? getaddrinfo(host, nullptr, &hints, &found) : EAI_NONAME;
     d->hostNotFound = resolved != 0;
+    d->needsInterface = false;
     if (resolved == 0) {
         for (addrinfo* a = found; a; a = a->ai_next) {
-            char text[INET6_ADDRSTRLEN] = {};
+            if (LacksInterface(*a)) {
+                d->needsInterface = true;
+                continue;
+            }
+            char text[INET6_ADDRSTRLEN + IF_NAMESIZE + 1] = {};
             if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0 &&
                 std::find(addresses.begin(), addresses.end(), text) == addresses.end())
                 addresses.emplace_back(text);
         }
         freeaddrinfo(found);
     }
+    if (addresses.empty() && d->needsInterface) {
+        soap_set_sender_error(s, "Link-local", "a link-local address needs its network interface", SOAP_TCP_ERROR);
+        return SOAP_INVALID_SOCKET;
+    }
+    d->needsInterface = false;
     if (addresses.empty()) addresses.emplace_back(host ? host : ""); // the toolkit says why it fails
     SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
     for (const std::string& address : addresses) {
@@ -188,6 +210,12 @@ void BoundExchange(soap* soap, int totalMs, int stallMs, const std::string& time
     d->timedOut = false;
     d->closedEarly = false;
     d->hostNotFound = false;
+    d->needsInterface = false;
+}
+
+void SetExchangeTimeoutText(soap* soap, const std::string& timeoutText)
+{
+    if (BoundData* d = Data(soap)) d->timeoutText = timeoutText;
 }
 
 bool ExchangeTimedOut(soap* soap)
@@ -214,6 +242,23 @@ bool ExchangeHostNotFound(soap* soap)
     return d && d->hostNotFound;
 }
 
+bool ExchangeNeedsInterface(soap* soap)
+{
+    BoundData* d = Data(soap);
+    return d && d->needsInterface;
+}
+
+void MarkCredentialsSent(soap* soap)
+{
+    if (BoundData* d = Data(soap)) d->credentials = true;
+}
+
+bool ExchangeSentCredentials(soap* soap)
+{
+    BoundData* d = Data(soap);
+    return d && d->credentials;
+}
+
 void BeginDatagram(soap* soap)
 {
     BoundData* d = Data(soap);
@@ -234,11 +279,15 @@ bool DatagramArrived(soap* soap)
 
 void EndDatagrams(soap* soap)
 {
+    if (!soap) return;
     BoundData* d = Data(soap);
-    if (!d || !d->datagrams) return;
-    d->datagrams = false;
-    soap->fclose = d->fclose;
-    if (soap_valid_socket(soap->socket) && soap->fclose) soap->fclose(soap);
+    if (d && d->datagrams) {
+        d->datagrams = false;
+        soap->fclose = d->fclose;
+    }
+    // The toolkit's own closing, here and when the context is freed, leaves a
+    // datagram socket open: one socket lost with every search.
+    if (soap_valid_socket(soap->socket)) soap->fclosesocket(soap, soap->socket);
     soap->socket = SOAP_INVALID_SOCKET;
 }
 

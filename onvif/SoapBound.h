@@ -13,6 +13,9 @@ struct soap;
 // bound of the first.
 void BoundExchange(soap* soap, int totalMs, int stallMs, const std::string& timeoutText);
 
+// Replaces the message of a failure that the deadline causes.
+void SetExchangeTimeoutText(soap* soap, const std::string& timeoutText);
+
 // True when the context's last failure came from its deadline.
 bool ExchangeTimedOut(soap* soap);
 // The message that BoundExchange gave for such a failure.
@@ -21,13 +24,20 @@ std::string ExchangeTimeoutText(soap* soap);
 bool ExchangeClosedEarly(soap* soap);
 // True when the host name of the last connect resolved to no address.
 bool ExchangeHostNotFound(soap* soap);
+// True when the last connect was passed over because its host is an IPv6 link-local
+// address without the network interface it belongs to.
+bool ExchangeNeedsInterface(soap* soap);
+// Notes that the context's messages carry a user name.
+void MarkCredentialsSent(soap* soap);
+bool ExchangeSentCredentials(soap* soap);
 
 // From now on one message is read from one datagram: the message ends where the
 // datagram ends, so that a broken datagram is never joined to the next one.
 void BeginDatagram(soap* soap);
 // True when a datagram arrived since BeginDatagram (an empty one included).
 bool DatagramArrived(soap* soap);
-// Back to the toolkit's own closing; closes the datagram socket.
+// Back to the toolkit's own closing; closes the datagram socket, also when no
+// datagram was read.
 void EndDatagrams(soap* soap);
 
 // Lets tests replace a new context's I/O callbacks (fopen, fsend, frecv, ...) before

@@ -161,6 +161,12 @@ void DeviceSimulator::SetMode(Mode mode)
     m_mode = mode;
 }
 
+void DeviceSimulator::SetAnswerDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delay = delay;
+}
+
 std::vector<DeviceSimulator::Request> DeviceSimulator::Requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -220,6 +226,7 @@ void DeviceSimulator::Handle(int client)
                 ElementText(request.body, "Password");
     }
     m_requests.push_back(request);
+    if (m_wake.wait_for(lock, m_delay, [this] { return m_stop.load(); })) return;
     Mode mode = m_mode;
     if (mode == Mode::Slow) {
         // Longer than the client's ten-second receive time-out.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -44,6 +45,8 @@ public:
     void SetRawAnswer(const std::string& operation, const std::string& envelope, int status = 200,
                       const std::string& contentType = kSoapType);
     void SetMode(Mode mode);
+    // Every answer waits this long first, while later requests queue.
+    void SetAnswerDelay(std::chrono::milliseconds delay);
     std::vector<Request> Requests() const;
 
     // A SOAP 1.2 envelope around the body content, declaring the usual prefixes.
@@ -67,6 +70,7 @@ private:
     std::string m_user;
     std::string m_password;
     Mode m_mode = Mode::Normal;
+    std::chrono::milliseconds m_delay{0};
     std::map<std::string, std::string> m_bodies;
     struct Raw {
         std::string body;

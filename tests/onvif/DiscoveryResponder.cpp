@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 // Present only in sanitizer builds: lets the child report its leaks before _exit.
@@ -44,6 +46,19 @@ bool EnterPrivateNetwork()
 }
 
 } // namespace
+
+int OpenSockets()
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(dir)) {
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISSOCK(st.st_mode)) ++count;
+    }
+    closedir(dir);
+    return count;
+}
 
 NetworkRun RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* output, std::string* why)
 {

@@ -17,6 +17,9 @@ enum class NetworkRun { Ran, NoNamespace, Failed };
 // Failed when the child crashed or leaked.
 NetworkRun RunInPrivateNetwork(const std::function<std::string()>& fn, std::string* output, std::string* why);
 
+// The sockets this process holds open (from /proc/self/fd); -1 when unknown.
+int OpenSockets();
+
 class DiscoveryResponder {
 public:
     // Joins 239.255.255.250:3702 on loopback; answers the first Probe, unicast to its

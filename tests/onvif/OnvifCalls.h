@@ -10,6 +10,13 @@
 #include "onvif/OnvifInterface.h"
 
 const char kRefused[] = "The device refused the user name or password.";
+const char kAsksForLogin[] = "The device asks for a user name and password.";
+
+// The same refusal as a device gives it to a request that carried no user name.
+inline std::string AskedForLogin(const std::string& refusal)
+{
+    return refusal.rfind(kRefused, 0) == 0 ? kAsksForLogin + refusal.substr(sizeof kRefused - 1) : refusal;
+}
 
 // A failure text the user can read: plain words, no markup, short.
 inline void ExpectPlainFailure(const std::string& text)

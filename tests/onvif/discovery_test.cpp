@@ -379,3 +379,32 @@ TEST(Discovery, RealDeviceAnswersParse)
         EXPECT_NE(d.GetTypes().find("NetworkVideoTransmitter"), std::string::npos) << d.GetTypes();
     }
 }
+
+TEST(Discovery, NoSocketOutlivesItsSearch)
+{
+    std::string output, why;
+    auto run = [&]() -> std::string {
+        int before = OpenSockets();
+        std::string left;
+        // Devices found, then an unread answer still queued when the search ends; a
+        // broken answer alone; nobody at all.
+        const std::vector<std::vector<std::string>> searches = {
+            {ProbeMatches({Device("urn:a")}), kGarbage}, {kGarbage}, {}};
+        for (const auto& answers : searches) {
+            {
+                DiscoveryResponder responder(answers);
+                if (!responder.Ready()) return "responder";
+                CallSearch();
+            }
+            left += std::to_string(OpenSockets() - before) + " ";
+        }
+        // A probe that cannot leave.
+        if (std::system("ip route del 224.0.0.0/4 dev lo") != 0) return std::string("no route to remove");
+        CallSearch();
+        return left + std::to_string(OpenSockets() - before);
+    };
+    NetworkRun result = RunInPrivateNetwork(run, &output, &why);
+    if (result == NetworkRun::NoNamespace) GTEST_SKIP() << why;
+    ASSERT_EQ(result, NetworkRun::Ran) << why;
+    EXPECT_EQ(output, "0 0 0 0");
+}

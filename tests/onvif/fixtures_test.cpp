@@ -153,13 +153,18 @@ TEST_F(RealDevice, RefusalsReadAsPlainWordsWithTheDevicesReason)
         // A 401 whose fault has no subcode: the status says it.
         {"fault-tvt-1.xml", 401, std::string(kRefused) + "\nHTTP Error: 401 Unauthorized"},
     };
+    // A refused login reads as refused; a request without one, as a login asked for.
+    const CBaseSoapSecurityInfo login = Credentials("admin", "wrong");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.status));
-        m_device.SetRawAnswer("GetDeviceInformation", Load(c.file), c.status);
-        auto info = CallDeviceInformation(m_device.Url());
-        EXPECT_EQ(info->GetCode(), -12);
-        EXPECT_EQ(info->GetMsg(), c.message);
-        ExpectPlainFailure(info->GetMsg());
-        EXPECT_TRUE(info->GetValueMap().empty());
+        for (const CBaseSoapSecurityInfo* security : {&login, static_cast<const CBaseSoapSecurityInfo*>(nullptr)}) {
+            SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.status) + (security ? " with" : " without") +
+                         " a login");
+            m_device.SetRawAnswer("GetDeviceInformation", Load(c.file), c.status);
+            auto info = CallDeviceInformation(m_device.Url(), security);
+            EXPECT_EQ(info->GetCode(), -12);
+            EXPECT_EQ(info->GetMsg(), security ? c.message : AskedForLogin(c.message));
+            ExpectPlainFailure(info->GetMsg());
+            EXPECT_TRUE(info->GetValueMap().empty());
+        }
     }
 }

@@ -15,6 +15,7 @@
 #include "DiscoveryResponder.h"
 #include "OnvifCalls.h"
 #include "XmlText.h"
+#include "onvif/ExchangeBudget.h"
 
 namespace {
 
@@ -357,16 +358,20 @@ TEST(Requests, FailuresReadAsPlainWords)
          "The device closed the connection without answering."},
     };
     DeviceSimulator device;
+    const CBaseSoapSecurityInfo login = Credentials("admin", "wrong");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        device.SetMode(c.mode);
-        device.SetRawAnswer("GetDeviceInformation", c.body, c.status,
-                            c.contentType ? c.contentType : DeviceSimulator::kSoapType);
-        auto info = CallDeviceInformation(device.Url());
-        EXPECT_EQ(info->GetCode(), -12);
-        EXPECT_EQ(info->GetMsg(), c.message);
-        ExpectPlainFailure(info->GetMsg());
-        EXPECT_TRUE(info->GetValueMap().empty());
+        // A refusal of a request that carried no user name asks for one.
+        for (const CBaseSoapSecurityInfo* security : {&login, static_cast<const CBaseSoapSecurityInfo*>(nullptr)}) {
+            SCOPED_TRACE(std::string(c.name) + (security ? " with" : " without") + " a login");
+            device.SetMode(c.mode);
+            device.SetRawAnswer("GetDeviceInformation", c.body, c.status,
+                                c.contentType ? c.contentType : DeviceSimulator::kSoapType);
+            auto info = CallDeviceInformation(device.Url(), security);
+            EXPECT_EQ(info->GetCode(), -12);
+            EXPECT_EQ(info->GetMsg(), security ? c.message : AskedForLogin(c.message));
+            ExpectPlainFailure(info->GetMsg());
+            EXPECT_TRUE(info->GetValueMap().empty());
+        }
     }
 
     const std::string closed = ClosedPortUrl();
@@ -385,7 +390,7 @@ TEST(Requests, LongReasonIsCutAtAWord)
     auto info = CallDeviceInformation(device.Url());
     EXPECT_EQ(info->GetCode(), -12);
     ExpectPlainFailure(info->GetMsg());
-    const std::string full = std::string(kRefused) + "\n" + reason;
+    const std::string full = std::string(kAsksForLogin) + "\n" + reason;
     const std::string& shown = info->GetMsg();
     ASSERT_GT(shown.size(), 3u);
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
@@ -410,6 +415,45 @@ TEST(Requests, UnknownHostIsNamed)
     EXPECT_EQ(output, "-12 The host name " + host + " cannot be found.");
 }
 
+TEST(Requests, LinkLocalAddressWithoutInterfaceSaysSo)
+{
+    // Passed over before any connect, and inside a network of its own all the same.
+    std::string output, why;
+    auto run = [] {
+        auto info = CallDeviceInformation("http://[fe80::1]:8080/onvif/device_service");
+        return std::to_string(info->GetCode()) + " " + info->GetMsg();
+    };
+    NetworkRun result = RunInPrivateNetwork(run, &output, &why);
+    if (result == NetworkRun::NoNamespace) GTEST_SKIP() << why;
+    ASSERT_EQ(result, NetworkRun::Ran) << why;
+    EXPECT_EQ(output, "-12 The link-local address fe80::1 needs its network interface, as in [fe80::1%eth0].");
+}
+
+TEST(Requests, BudgetBoundsSeveralRequestsTogether)
+{
+    DeviceSimulator device;
+    device.SetMode(DeviceSimulator::Mode::Slow);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> messages;
+    {
+        CExchangeBudget budget;
+        messages.push_back(CallDeviceInformation(device.Url())->GetMsg());
+        messages.push_back(CallServices(device.Url())->GetMsg());
+        messages.push_back(CallStreamUrl(device.Url(), "main")->GetMsg());
+    }
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Each names the answer that did not come; the budget's time is spent by the first.
+    EXPECT_EQ(messages, (std::vector<std::string>{"The device did not send its information within 10 seconds.",
+                                                  "The device did not send its list of services within 10 seconds.",
+                                                  "The device did not send the stream address within 10 seconds."}));
+    EXPECT_LT(seconds, 12.5) << "three requests, one bound";
+    EXPECT_EQ(device.Requests().size(), 1u) << "nothing is sent once the budget has run out";
+
+    // Once the budget is gone, a request has its own bound again.
+    device.SetMode(DeviceSimulator::Mode::Normal);
+    EXPECT_EQ(CallDeviceInformation(device.Url())->GetCode(), 0);
+}
+
 TEST(Requests, DrippingDeviceIsCutOffAtTheBound)
 {
     DeviceSimulator device;
@@ -418,7 +462,7 @@ TEST(Requests, DrippingDeviceIsCutOffAtTheBound)
     auto info = CallDeviceInformation(device.Url());
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(info->GetCode(), -12);
-    EXPECT_EQ(info->GetMsg(), "The device did not answer within 10 seconds.");
+    EXPECT_EQ(info->GetMsg(), "The device did not send its information within 10 seconds.");
     EXPECT_GE(seconds, 9.0);
     EXPECT_LT(seconds, 11.0) << "the whole exchange is bounded, not each byte";
 }
@@ -483,7 +527,7 @@ TEST(Requests, SilentDeviceTimesOutAfterTenSeconds)
     auto url = CallStreamUrl(device.Url(), "main");
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(url->GetCode(), -12);
-    EXPECT_EQ(url->GetMsg(), "The device did not answer within 10 seconds.");
+    EXPECT_EQ(url->GetMsg(), "The device did not send the stream address within 10 seconds.");
     // The receive time-out, neither a quick failure nor a hang.
     EXPECT_GE(seconds, 9.0);
     EXPECT_LT(seconds, 12.5);

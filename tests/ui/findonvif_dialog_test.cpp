@@ -1,5 +1,6 @@
 // The ONVIF search dialog against the project's device simulator on 127.0.0.1, and
 // WS-Discovery inside a private network namespace made by the test.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -210,15 +211,15 @@ TEST_F(FindOnvifTest, CredentialsGoAsDigestWheneverAUserIdIsGiven)
     for (const auto& r : m_sim.Requests()) EXPECT_TRUE(r.hasSecurity && r.digestValid) << r.operation;
 
     // A user id with an empty password still sends a digest, which this device
-    // refuses: one warning in plain words, and every field stays.
+    // refuses: one warning in plain words, and nothing of the earlier answers stays.
     Type(m_dlg, kUserPassword, "");
     Click(m_dlg, kGetInfo);
     EXPECT_TRUE(m_sim.Requests().back().hasSecurity);
     EXPECT_FALSE(m_sim.Requests().back().digestValid);
     EXPECT_EQ(m_warnings.Texts(),
               std::vector<std::string>{"The device refused the user name or password.\nSender not authorized"});
-    EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
-    EXPECT_EQ(Items(m_dlg, kTokens).size(), 3u);
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "");
+    EXPECT_TRUE(Items(m_dlg, kTokens).empty());
 
     // No user id, no header.
     Type(m_dlg, kUserId, "");
@@ -249,15 +250,15 @@ TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
 
     // Without the GetServices lookup reaching a media service, both "Get" buttons end
-    // with the media request's own message; the first clears the names on screen.
+    // with the media request's own message; the first shows what the device told.
     m_warnings.Clear();
     Type(m_dlg, kManufacturer, "old");
     m_sim.SetBody("GetServices", ServicesBody(m_sim, false));
     Type(m_dlg, kAddress, m_sim.Url());
     Click(m_dlg, kGetInfo);
     EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
-    EXPECT_EQ(Text(m_dlg, kManufacturer), "");
-    EXPECT_EQ(Text(m_dlg, kModelName), "");
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    EXPECT_EQ(Text(m_dlg, kModelName), "SIM-1");
 
     // When the services cannot be read, each "Get" stops at that one warning.
     m_warnings.Clear();
@@ -274,12 +275,93 @@ TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
     EXPECT_EQ(m_warnings.Texts(), (std::vector<std::string>{noService, noService}));
     EXPECT_EQ(Operations(m_sim).back(), "GetServices") << "nothing asked after the failed lookup";
 
-    // A SOAP fault shows plain words with the device's reason.
+    // A SOAP fault shows plain words with the device's reason; without a user name
+    // typed, a refusal asks for one.
     m_warnings.Clear();
     m_sim.SetRawAnswer("GetDeviceInformation", DeviceSimulator::Fault("Sender not authorized"), 400);
     Click(m_dlg, kGetInfo);
     EXPECT_EQ(m_warnings.Texts(),
-              std::vector<std::string>{"The device refused the user name or password.\nSender not authorized"});
+              std::vector<std::string>{"The device asks for a user name and password.\nSender not authorized"});
+}
+
+// What the dialog shows at the moment a warning appears.
+struct Seen {
+    std::string text, manufacturer, model, url;
+    std::size_t tokens;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s)
+{
+    return os << "{" << s.text << " | " << s.manufacturer << " | " << s.model << " | " << s.url << " | " << s.tokens
+              << " tokens}";
+}
+
+TEST_F(FindOnvifTest, FailedGetLeavesNothingOfTheEarlierAnswersAndShowsPartialOnes)
+{
+    std::vector<Seen> seen;
+    platform::SetWarningPresenter([&](void*, const char* text, int) {
+        seen.push_back({text, Text(m_dlg, kManufacturer), Text(m_dlg, kModelName), Text(m_dlg, kUrl),
+                        Items(m_dlg, kTokens).size()});
+        return IDOK;
+    });
+    auto getBoth = [&] {
+        Click(m_dlg, kGetInfo);
+        Click(m_dlg, kGetUrl);
+        ASSERT_EQ(Text(m_dlg, kUrl), kStreamUri);
+    };
+    const std::string refused = "The device refused the user name or password.\nSender not authorized";
+    const std::string labs = "Norvanta Labs";
+    m_sim.RequireCredentials("admin", "pw");
+    Type(m_dlg, kAddress, m_sim.Url());
+    Type(m_dlg, kUserId, "admin");
+    Type(m_dlg, kUserPassword, "pw");
+    getBoth();
+
+    // Another login refused by the first "Get": nothing of the earlier answers stays.
+    Type(m_dlg, kUserId, "other");
+    Click(m_dlg, kGetInfo);
+    // The second "Get" refused at its first request, the same.
+    Type(m_dlg, kUserId, "admin");
+    getBoth();
+    Type(m_dlg, kUserPassword, "wrong");
+    Click(m_dlg, kGetUrl);
+    // A profile the device will not stream: the other profiles stay to try.
+    Type(m_dlg, kUserPassword, "pw");
+    getBoth();
+    m_sim.SetRawAnswer("GetStreamUri", DeviceSimulator::Fault("No such profile", "ter:InvalidArgVal"), 400);
+    Click(m_dlg, kGetUrl);
+    // The information answered, the services not: what came shows, then one warning.
+    m_sim.SetRawAnswer("GetServices", "<html><body>Not Found</body></html>", 404, "text/html");
+    Click(m_dlg, kGetInfo);
+    EXPECT_EQ(seen, (std::vector<Seen>{
+                        {refused, "", "", "", 0},
+                        {refused, "", "", "", 0},
+                        {"The device reported an error.\nNo such profile", labs, "SIM-1", "", 3},
+                        {"The device has no ONVIF service at this address (HTTP 404).", labs, "SIM-1", "", 0},
+                    }));
+    EXPECT_EQ(Text(m_dlg, kManufacturer), labs);
+    platform::SetWarningPresenter(nullptr);
+}
+
+TEST_F(FindOnvifTest, OneGetAgainstASlowDeviceEndsWithinItsBound)
+{
+    // Each answer takes 6 s: the requests of one click cannot all be answered in 10 s.
+    m_sim.SetAnswerDelay(std::chrono::seconds(6));
+    Type(m_dlg, kAddress, m_sim.Url());
+    Type(m_dlg, kTokens, "alpha");
+    for (int button : {kGetInfo, kGetUrl}) {
+        auto start = std::chrono::steady_clock::now();
+        Click(m_dlg, button);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 13.0) << button << ": one click, one bound";
+    }
+    // The first "Get" had the information, not the services; the second had the
+    // services, not the stream address.
+    EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    EXPECT_EQ(m_warnings.Texts(),
+              (std::vector<std::string>{"The device did not send its list of services within 10 seconds.",
+                                        "The device did not send the stream address within 10 seconds."}));
 }
 
 TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
@@ -340,14 +422,29 @@ TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
     EXPECT_EQ(Text(cam, kCamLogin), "keep");
     EXPECT_EQ(Text(cam, kCamHost), "keep-host");
 
-    // The whole road: address, first "Get", second "Get", "Save".
+    // Enter in the user name field with nothing found keeps the search open.
+    bool stillOpen = false;
+    WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
+        Type(find, kUserId, "");
+        QTest::keyClick(Edit(find, kUserId), Qt::Key_Return);
+        // Runs only while the dialog's loop goes on.
+        QTimer::singleShot(0, find.GetWidget(), [&] {
+            stillOpen = true;
+            Click(find, IDCANCEL);
+        });
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Text(cam, kCamLogin), "keep");
+    EXPECT_EQ(Text(cam, kCamHost), "keep-host");
+
+    // The whole road: address, first "Get", second "Get", then Enter saves.
     WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
         Type(find, kAddress, m_sim.Url());
         Click(find, kGetInfo);
         Click(find, kGetUrl);
         Type(find, kUserId, "viewer");
         Type(find, kUserPassword, "pw");
-        Click(find, IDOK);
+        QTest::keyClick(Edit(find, kUserPassword), Qt::Key_Return);
     });
     EXPECT_TRUE(m_warnings.Texts().empty());
     EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
@@ -355,10 +452,18 @@ TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
     EXPECT_EQ(Text(cam, kCamPassword), "pw");
     EXPECT_EQ(Text(cam, kCamName), "Porch");
 
-    // "Save" without a stream address empties the host field.
+    // "Save" hands over only what it has: no empty text replaces a field's.
     WithSearchDialog(cam, [&](CDlgFindOnvif& find) { Click(find, IDOK); });
-    EXPECT_EQ(Text(cam, kCamHost), "");
-    EXPECT_EQ(Text(cam, kCamLogin), "");
+    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    EXPECT_EQ(Text(cam, kCamLogin), "viewer");
+    EXPECT_EQ(Text(cam, kCamPassword), "pw");
+    WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
+        Type(find, kUserId, "admin");
+        Click(find, IDOK);
+    });
+    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    EXPECT_EQ(Text(cam, kCamLogin), "admin");
+    EXPECT_EQ(Text(cam, kCamPassword), "pw");
     EXPECT_EQ(Text(cam, kCamName), "Porch");
 }
 
@@ -399,6 +504,7 @@ TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
     CDlgAddCam cam;
     ASSERT_TRUE(cam.Create(129, nullptr));
     cam.ShowWindow(SW_SHOW);
+    const int socketsBefore = OpenSockets();
     // As real devices send it: wrapped over lines, a link-local and an https address
     // beside the working one, and a blank at the end.
     const std::string xaddrs = "\n    http://169.254.3.3/onvif/device_service https://127.0.0.1:1/onvif/device_service\n    " +
@@ -431,20 +537,24 @@ TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
         EXPECT_TRUE(warnings.Texts().empty());
         EXPECT_EQ(Rows(find), std::vector<std::string>{sim.Url()});
 
-        // Nobody answers: the result's message, and the rows stay.
-        Click(find, kSearch);
-        EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"No ONVIF device answered the search."});
-        EXPECT_EQ(Rows(find), std::vector<std::string>{sim.Url()});
-
         find.m_lstDevices.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
         Click(find, kPick);
         EXPECT_EQ(Items(find, kScopes), std::vector<std::string>{"onvif://www.onvif.org/name/Sim"});
         Click(find, kGetInfo);
         Click(find, kGetUrl);
+
+        // Nobody answers: the result's message, and no row of the earlier search stays;
+        // the picked device's details do.
+        Click(find, kSearch);
+        EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"No ONVIF device answered the search."});
+        EXPECT_TRUE(Rows(find).empty());
+        EXPECT_EQ(Text(find, kUrl), kStreamUri);
         Click(find, IDOK);
     });
     EXPECT_EQ(warnings.Texts().size(), 1u);
     EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    // Three searches, no socket left of any.
+    EXPECT_EQ(OpenSockets(), socketsBefore);
 }
 
 TEST(FindOnvifNetwork, SearchPickAndSaveInsidePrivateNetwork)

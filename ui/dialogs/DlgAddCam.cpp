@@ -442,18 +442,23 @@ void CDlgAddCam::OnTestCamera()
     m_wndPreview.Start();
 }
 
+void CDlgAddCam::TakeFoundText(int nID, CString& strMember, const CString& strFound)
+{
+    if (strFound.IsEmpty()) return;
+    strMember = strFound;
+    SetDlgItemText(nID, strMember);
+}
+
 void CDlgAddCam::OnSearchCamera()
 {
     ShowWindow(SW_HIDE);
     CDlgFindOnvif dlg(nullptr);
     if (dlg.DoModal() == IDOK) {
-        m_strLoginId = dlg.m_strUserId;
-        m_strLoginPassword = dlg.m_strUserPassword;
-        m_strHost = dlg.m_strCameraUrl;
-        // Only these three: the other fields keep what the user typed meanwhile.
-        SetDlgItemText(IDC_LOGIN_ID, m_strLoginId);
-        SetDlgItemText(IDC_LOGIN_PASSWORD, m_strLoginPassword);
-        SetDlgItemText(IDC_HOST, m_strHost);
+        // Only these three, and only what the search has: an empty text never replaces
+        // a field's, and the other fields keep what the user typed meanwhile.
+        TakeFoundText(IDC_LOGIN_ID, m_strLoginId, dlg.m_strUserId);
+        TakeFoundText(IDC_LOGIN_PASSWORD, m_strLoginPassword, dlg.m_strUserPassword);
+        TakeFoundText(IDC_HOST, m_strHost, dlg.m_strCameraUrl);
     }
     ShowWindow(SW_SHOW);
     SetForegroundWindow();

@@ -73,6 +73,8 @@ private:
     BOOL Refuse(const char* pszText);
     BOOL RefuseSave(const char* pszClash);
     void ShowControl(int nID, BOOL bShow);
+    // The field and its member take a text the search found; an empty one is no find.
+    void TakeFoundText(int nID, CString& strMember, const CString& strFound);
 
     // The key of the stored record in edit mode, kept apart from the fields so that
     // a renamed camera still reaches its own record.

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "onvif/ExchangeBudget.h"
 #include "onvif/OnvifInterface.h"
+#include "platform/ui/Button.h"
 #include "res/dlg_135_findonvif.h"
 #include "ui/Warning.h"
 #include "ui/dialogs/WaitCursor.h"
@@ -103,6 +105,19 @@ void CDlgFindOnvif::OnOK()
     EndDialog(IDOK);
 }
 
+BOOL CDlgFindOnvif::PreTranslateMessage(MSG* pMsg)
+{
+    // Enter in a field saves only once there is a stream address to hand over, so that
+    // Enter after typing a user name cannot end the search; a focused button still
+    // takes it as its click.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && !dynamic_cast<CButton*>(GetFocus())) {
+        CString url;
+        if (CWnd* field = GetDlgItem(IDC_CAMERA_URL)) field->GetWindowText(url);
+        if (url.IsEmpty()) return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
 CBaseSoapSecurityInfo* CDlgFindOnvif::MakeSecurityInfo()
 {
     // Cameras still on a factory login may have no password: a user name is enough.
@@ -113,9 +128,10 @@ CBaseSoapSecurityInfo* CDlgFindOnvif::MakeSecurityInfo()
     return info;
 }
 
-BOOL CDlgFindOnvif::CheckResult(const CBaseRetInfo* pResult)
+BOOL CDlgFindOnvif::CheckResult(const CBaseRetInfo* pResult, ClearStep clear)
 {
     if (GetAppTools()->IsSuccess(pResult->GetCode())) return TRUE;
+    if (clear) (this->*clear)();
     ShowWarning(GetSafeHwnd(), pResult->GetMsg().c_str(), 0);
     return FALSE;
 }
@@ -144,6 +160,12 @@ void CDlgFindOnvif::ClearDeviceInfo()
     ClearStreamUrl();
 }
 
+void CDlgFindOnvif::ClearCameraUrl()
+{
+    m_strCameraUrl.Empty();
+    UpdateData(FALSE);
+}
+
 void CDlgFindOnvif::ClearAll()
 {
     m_cboServiceAddress.ResetContent();
@@ -159,7 +181,8 @@ void CDlgFindOnvif::OnSearchDevices()
     std::unique_ptr<ISearchDevice> search(GetFactory()->CreateSearchDevice());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     auto result = Take<CDeviceListRetInfo>(search->SearchDevice(security.get()));
-    if (!CheckResult(result.get())) return;
+    // Rows of an earlier search may answer no more: a failed search lists none.
+    if (!CheckResult(result.get(), &CDlgFindOnvif::DeleteAllDevices)) return;
 
     DeleteAllDevices();
     ClearAll();
@@ -203,7 +226,7 @@ void CDlgFindOnvif::OnSelectDevice()
 
 void CDlgFindOnvif::OnDblclkDeviceList() { ShowSelectedDevice(); }
 
-BOOL CDlgFindOnvif::GetMediaServiceAddress(CString& strMedia)
+BOOL CDlgFindOnvif::GetMediaServiceAddress(CString& strMedia, ClearStep clear)
 {
     std::unique_ptr<IGetServices> request(GetFactory()->CreateGetServices());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
@@ -211,7 +234,7 @@ BOOL CDlgFindOnvif::GetMediaServiceAddress(CString& strMedia)
     m_cboServiceAddress.GetWindowText(address);
     auto result = Take<CStringMapRetInfo>(request->GetServices(Std(address), security.get()));
     strMedia.Empty();
-    if (!CheckResult(result.get())) return FALSE;
+    if (!CheckResult(result.get(), clear)) return FALSE;
     strMedia = result->GetValue("media").c_str();
     return TRUE;
 }
@@ -220,16 +243,21 @@ void CDlgFindOnvif::OnGetDeviceInfo()
 {
     UpdateData(TRUE);
     CWaitCursor wait;
+    // One click waits one bound, however many requests it takes.
+    CExchangeBudget budget;
     std::unique_ptr<IGetDeviceInformation> infoRequest(GetFactory()->CreateGetDeviceInformation());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     CString address;
     m_cboServiceAddress.GetWindowText(address);
     auto info = Take<CStringMapRetInfo>(infoRequest->GetDeviceInformation(Std(address), security.get()));
-    if (!CheckResult(info.get())) return;
+    // Nothing of an earlier device may stay beside the address and login now typed.
+    if (!CheckResult(info.get(), &CDlgFindOnvif::ClearDeviceInfo)) return;
 
     ClearDeviceInfo();
     m_strManufacturer = info->GetValue("Manufacturer").c_str();
     m_strModelName = info->GetValue("Model").c_str();
+    // What the device told shows, whatever the requests after it give.
+    UpdateData(FALSE);
 
     std::unique_ptr<IGetMediaProfiles> profilesRequest(GetFactory()->CreateGetMediaProfiles());
     CString media;
@@ -246,14 +274,17 @@ void CDlgFindOnvif::OnGetStreamUrl()
 {
     UpdateData(TRUE);
     CWaitCursor wait;
+    CExchangeBudget budget;
+    // A device that no longer answers as before leaves none of its details; a refused
+    // profile leaves the others to try.
     CString media;
-    if (!GetMediaServiceAddress(media)) return;
+    if (!GetMediaServiceAddress(media, &CDlgFindOnvif::ClearDeviceInfo)) return;
     CString token;
     m_cboProfileToken.GetWindowText(token);
     std::unique_ptr<IGetStreamUrl> request(GetFactory()->CreateGetStreamUrl());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     auto result = Take<CStringRetInfo>(request->GetStreamUrl(Std(media), Std(token), security.get()));
-    if (!CheckResult(result.get())) return;
+    if (!CheckResult(result.get(), &CDlgFindOnvif::ClearCameraUrl)) return;
     m_strCameraUrl = result->GetStringValue().c_str();
     UpdateData(FALSE);
 }

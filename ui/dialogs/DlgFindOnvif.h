@@ -35,20 +35,26 @@ public:
 
     // A new record for the requests, or nullptr when the user id is empty.
     CBaseSoapSecurityInfo* MakeSecurityInfo();
-    // Shows the record's message when it reports a failure; TRUE on success.
-    BOOL CheckResult(const CBaseRetInfo* pResult);
+    // What a failure empties before its message shows.
+    using ClearStep = void (CDlgFindOnvif::*)();
+    // Shows the record's message when it reports a failure, after clear (when given)
+    // has emptied what the failure leaves without ground; TRUE on success.
+    BOOL CheckResult(const CBaseRetInfo* pResult, ClearStep clear = nullptr);
     // The media service address from GetServices ("" when the device lists none);
     // FALSE, with the failure already shown, when the request failed.
-    BOOL GetMediaServiceAddress(CString& strMedia);
+    BOOL GetMediaServiceAddress(CString& strMedia, ClearStep clear = nullptr);
     void DeleteAllDevices();
     void ClearStreamUrl();
     void ClearDeviceInfo();
     void ClearAll();
+    // The stream address alone; the profile tokens stay.
+    void ClearCameraUrl();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnDestroy() override;
