@@ -371,6 +371,132 @@ TEST_F(MendedFtpTest, AFolderThatIsMadeLater)
         [&] { return CountJpegs(ftp.root() / "incoming"); });
 }
 
+// The uploader on its own against the FTP fixture, with a small saved file.
+class UploaderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseProgramDir(m_app);
+        std::ofstream(m_snap, std::ios::binary) << "picture";
+    }
+    // Queues the file under name and waits until the uploads that went through
+    // reach want.
+    static bool Sent(CFtpUploader& up, const std::string& path, const char* name, const FTPINFO& to, int want)
+    {
+        up.UploadFile(path.c_str(), name, to);
+        return WaitUntil([&] { return up.GetUploaded() >= want; }, 15000);
+    }
+
+    TempDir m_app;
+    std::string m_snap = m_app.file("snap.jpg");
+};
+
+// Files the server refuses one by one (a name it cannot take, a folder in the way):
+// the one login serves them and every good file after them.
+TEST_F(UploaderTest, RefusedFilesKeepTheLogin)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    fs::create_directory(ftp.root() / "taken.jpg");
+    CFtpUploader up("Refused");
+    const FTPINFO to = LocalFtp(ftp.port());
+    up.Connect(to);
+    for (int i = 1; i <= 5; ++i) {
+        up.UploadFile(m_snap.c_str(), "line\nbreak.jpg", to);
+        up.UploadFile(m_snap.c_str(), "taken.jpg", to);
+        const std::string good = "good" + std::to_string(i) + ".jpg";
+        ASSERT_TRUE(Sent(up, m_snap, good.c_str(), to, i)) << good;
+        EXPECT_TRUE(fs::exists(ftp.root() / good));
+    }
+    EXPECT_EQ(ftp.logins(), 1);
+}
+
+// A server that takes no login (a dead one behind a proxy would do the same) while
+// snapshots come ten a second, with no connect asked for first (transfer switched on
+// while the camera ran): tried once at once and once more after ten seconds.
+TEST_F(UploaderTest, AServerThatFailsIsTriedAtMostOnceInTenSeconds)
+{
+    FtpTestServer ftp({.password = "not the one set"});
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    CFtpUploader up("Dead");
+    const FTPINFO to = LocalFtp(ftp.port());
+    const auto end = Clock::now() + CFtpUploader::kRetryEvery + std::chrono::seconds(2);
+    while (Clock::now() < end) {
+        up.UploadFile(m_snap.c_str(), "n.jpg", to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return up.GetWaitingJobs() == 0; }));
+    EXPECT_GE(ftp.refusedLogins(), 1);
+    EXPECT_LE(ftp.refusedLogins(), 2);
+}
+
+// The server restarts between two snapshots, dropping the connection held; then
+// while an upload waits for its answer; then while a file streams to it. Each file
+// goes up over a new connection.
+TEST_F(UploaderTest, AServerRestartedBetweenTwoSnapshotsLosesNone)
+{
+    auto server = std::make_unique<FtpTestServer>();
+    ASSERT_TRUE(server->ok()) << server->error();
+    const int port = server->port();
+    const std::string big = m_app.file("big.jpg");
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) out << block;
+    }
+    CFtpUploader up("Restarted");
+    const FTPINFO to = LocalFtp(port);
+    up.Connect(to);
+    ASSERT_TRUE(Sent(up, m_snap, "first.jpg", to, 1));
+    auto restart = [&] {
+        server->stop();
+        server = std::make_unique<FtpTestServer>(FtpTestServer::Options{.port = port});
+        ASSERT_TRUE(server->ok()) << server->error();
+    };
+
+    restart();
+    EXPECT_TRUE(Sent(up, m_snap, "between.jpg", to, 2));
+    EXPECT_TRUE(fs::exists(server->root() / "between.jpg"));
+
+    server->freeze();
+    up.UploadFile(m_snap.c_str(), "waiting.jpg", to);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    restart();
+    EXPECT_TRUE(WaitUntil([&] { return up.GetUploaded() == 3; }, 15000));
+    EXPECT_TRUE(fs::exists(server->root() / "waiting.jpg"));
+
+    auto arrived = [&] {
+        std::error_code ec;
+        const auto n = fs::file_size(server->root() / "streaming.jpg", ec);
+        return ec ? 0 : n;
+    };
+    up.UploadFile(big.c_str(), "streaming.jpg", to);
+    ASSERT_TRUE(WaitUntil([&] { return arrived() > 0; }));
+    server->freeze();
+    const auto cut = arrived();
+    restart();
+    EXPECT_TRUE(WaitUntil([&] { return up.GetUploaded() == 4; }, 15000));
+    EXPECT_EQ(arrived(), fs::file_size(big)) << "cut at " << cut;
+}
+
+// Transfer switched on in the FTP dialog while the camera streams: the first due
+// snapshot connects, without waiting for the stream to reconnect.
+TEST_F(WorkerTest, FtpSwitchedOnWhileACameraRunsUploadsWithinAPeriodAndTheConnect)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    Camera& cam = Add("SwitchedOn", "still720");
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= 1; }));
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    const auto on = Clock::now();
+    // One period (1 s) and the pass that finds it due, plus the 3 s connect.
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 1; }, 6000));
+    std::printf("first upload %lld ms after the switch\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - on).count());
+}
+
 // A camera on a port where the connect is never answered waits in its open while
 // a camera on the test server streams.
 TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
