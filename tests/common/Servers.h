@@ -16,7 +16,6 @@
 //   FtpTestServer late({.port = p, .failDelaySeconds = 4, .password = "other"});
 //   ftp.setPassword("...")          the password the next login must give
 //   ftp.logins(), ftp.refusedLogins() the logins the server has seen so far
-//   FtpTestServer refusing({.readOnly = true}): takes the login, refuses every upload
 //
 // stop() ends a server early, freeze() and thaw() stop and continue it (both kinds);
 // testservers::UnusedLocalPort() gives a closed port.
@@ -298,7 +297,6 @@ public:
         bool activeOnly = true;
         double failDelaySeconds = 0; // a bad password is refused this late
         std::string password = kPassword;
-        bool readOnly = false; // the login is taken, every upload refused (550)
     };
 
     explicit FtpTestServer(bool activeOnly = true) : FtpTestServer(Options{.activeOnly = activeOnly}) {}
@@ -310,7 +308,6 @@ public:
                                       "--user", kUser, "--password-file", m_passwordFile.string(),
                                       "--events", m_events.string()};
         if (o.activeOnly) args.push_back("--active-only");
-        if (o.readOnly) args.push_back("--read-only");
         if (o.failDelaySeconds > 0) args.insert(args.end(), {"--fail-delay", std::to_string(o.failDelaySeconds)});
         m_proc.Start("ftp_server.py", args);
     }
