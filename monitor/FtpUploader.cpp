@@ -13,8 +13,8 @@ namespace {
 
 // A server that keeps failing would otherwise write a line for every snapshot.
 constexpr auto kReportEvery = std::chrono::seconds(10);
-// A server restarting refuses connections for a moment: after a broken connection the
-// new one is tried this often while refused, up to the connect time-out.
+// A server restarting refuses or resets connections for a moment: after a broken
+// connection the new one is tried this often while it does, up to the connect time-out.
 constexpr auto kRefusedStep = std::chrono::milliseconds(250);
 constexpr auto kReconnectPatience = std::chrono::milliseconds(3000);
 
@@ -238,10 +238,10 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp, std::chrono::milliseconds patie
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         m_lastTry = std::chrono::steady_clock::now();
-        bool refused = false;
-        const std::string why = TryConnect(ftp, refused);
+        bool restarting = false;
+        const std::string why = TryConnect(ftp, restarting);
         if (why.empty()) break;
-        if (!refused || m_lastTry - start >= patience || !Wait(kRefusedStep)) {
+        if (!restarting || m_lastTry - start >= patience || !Wait(kRefusedStep)) {
             ConnectFailed(ftp, why);
             return;
         }
@@ -253,7 +253,7 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp, std::chrono::milliseconds patie
     m_bFailureSaid = false;
 }
 
-std::string CFtpUploader::TryConnect(const FTPINFO& ftp, bool& refused)
+std::string CFtpUploader::TryConnect(const FTPINFO& ftp, bool& restarting)
 {
     CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
     try {
@@ -261,7 +261,7 @@ std::string CFtpUploader::TryConnect(const FTPINFO& ftp, bool& refused)
         auto port = static_cast<INTERNET_PORT>(atoi(ftp.strPort) & 0xFFFF);
         m_pFtpConnection.reset(m_session.GetFtpConnection(server, ftp.strUser, ftp.strPassword, port, FALSE));
     } catch (const CInternetException& e) {
-        refused = e.IsRefused();
+        restarting = e.IsRefused() || e.IsConnectionLost();
         return e.what();
     } catch (const std::exception& e) {
         return e.what();

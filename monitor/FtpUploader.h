@@ -72,12 +72,12 @@ private:
 
     void Queue(Job job);
     void Run();
-    // Closes the connection held and connects anew; a server that refuses the
-    // connection is tried again for up to patience.
+    // Closes the connection held and connects anew; a server that refuses or resets
+    // the connection (one restarting) is tried again for up to patience.
     void DoConnect(const FTPINFO& ftp, std::chrono::milliseconds patience = {});
-    // One connect and change of folder: empty, or why it failed (refused: nothing
-    // listens at the server's port).
-    std::string TryConnect(const FTPINFO& ftp, bool& refused);
+    // One connect and change of folder: empty, or why it failed (restarting: nothing
+    // listened at the server's port, or the connection was reset at once).
+    std::string TryConnect(const FTPINFO& ftp, bool& restarting);
     // Sleeps unless aborted; false when it was.
     bool Wait(std::chrono::milliseconds d);
     // Says why a connect failed: on the standard error when it is the first failure
