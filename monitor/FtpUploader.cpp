@@ -15,8 +15,9 @@ namespace {
 constexpr auto kReportEvery = std::chrono::seconds(10);
 // A server restarting refuses or resets connections for a moment: after a broken
 // connection the new one is tried this often while it does, up to the connect time-out.
+constexpr DWORD kConnectTimeoutMs = 3000;
 constexpr auto kRefusedStep = std::chrono::milliseconds(250);
-constexpr auto kReconnectPatience = std::chrono::milliseconds(3000);
+constexpr auto kReconnectPatience = std::chrono::milliseconds(kConnectTimeoutMs);
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -26,7 +27,7 @@ struct FileCloser {
 
 CFtpUploader::CFtpUploader(const CString& strCamera) : m_strCamera(strCamera)
 {
-    m_session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, DWORD(kReconnectPatience.count()));
+    m_session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
 }
 
 CFtpUploader::~CFtpUploader()
