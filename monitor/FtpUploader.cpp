@@ -13,6 +13,11 @@ namespace {
 
 // A server that keeps failing would otherwise write a line for every snapshot.
 constexpr auto kReportEvery = std::chrono::seconds(10);
+// A server restarting refuses or resets connections for a moment: after a broken
+// connection the new one is tried this often while it does, up to the connect time-out.
+constexpr DWORD kConnectTimeoutMs = 3000;
+constexpr auto kRefusedStep = std::chrono::milliseconds(250);
+constexpr auto kReconnectPatience = std::chrono::milliseconds(kConnectTimeoutMs);
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -22,7 +27,7 @@ struct FileCloser {
 
 CFtpUploader::CFtpUploader(const CString& strCamera) : m_strCamera(strCamera)
 {
-    m_session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 3000);
+    m_session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
 }
 
 CFtpUploader::~CFtpUploader()
@@ -143,71 +148,104 @@ void CFtpUploader::Run()
             if (!job.bConnect) --m_nWaitingUploads;
             else m_bOffline = true; // from the moment the connect is taken
         }
-        if (job.bConnect) {
-            DoConnect(job.ftp);
-            continue;
-        }
-        try {
-            DoUpload(job);
-        } catch (const CInternetException& e) {
-            if (!ServerLost(job, e)) UploadFailed(job);
-        } catch (...) {
-            UploadFailed(job);
-        }
+        if (job.bConnect) DoConnect(job.ftp);
+        else Send(job);
     }
 }
 
-// Called while the upload's exception is handled.
-void CFtpUploader::UploadFailed(const Job& job)
+void CFtpUploader::Send(const Job& job)
 {
-    // The upload is given up; the connection stays for the next snapshot. One cut short
-    // by a stop may have left part of the file on the server.
-    DiagLogException("ftp", "Camera %s: the upload of %s failed", m_strCamera.GetString(),
-                     job.strFileName.GetString());
-    std::lock_guard<std::mutex> l(m_lock);
-    if (m_bAbort)
-        DiagWarn("ftp", "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP "
-                        "server may be incomplete.",
-                 m_strCamera.GetString(), job.strFileName.GetString());
+    for (bool again = false;; again = true) {
+        std::string why;
+        try {
+            DoUpload(job);
+            return;
+        } catch (const CInternetException& e) {
+            if (Aborted()) return CutShort(job);
+            if (e.IsConnectionLost() && !again) {
+                // A server that restarted or closed an idle connection takes the file
+                // on a new one; the first try may have left part of it there.
+                DiagLog("ftp", "Camera %s: the connection broke under the upload of %s: %s; trying once more on a "
+                               "new one",
+                        m_strCamera.GetString(), job.strFileName.GetString(), e.what());
+                DoConnect(job.ftp, kReconnectPatience);
+                if (m_pFtpConnection) continue;
+                DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server",
+                        m_strCamera.GetString(), job.strFileName.GetString());
+                return;
+            }
+            // Broken twice running: no better than a server that is gone.
+            if (e.IsServerGone() || e.IsConnectionLost()) return ServerLost(job, e);
+            why = e.what();
+        } catch (const std::exception& e) {
+            if (Aborted()) return CutShort(job);
+            why = e.what();
+        } catch (...) {
+            if (Aborted()) return CutShort(job);
+            why = "unknown exception";
+        }
+        return UploadFailed(job, why);
+    }
 }
 
-bool CFtpUploader::ServerLost(const Job& job, const CInternetException& e)
+bool CFtpUploader::Aborted()
 {
-    // A server that went away (stopped, restarted, no longer taking the login): the
-    // connection is given up and tried again like one that failed from the start, so
-    // the loss is said once and uploads resume when the server is back.
-    if (!e.IsServerGone()) return false;
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_bAbort;
+}
+
+void CFtpUploader::CutShort(const Job& job)
+{
+    DiagWarn("ftp", "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP server may be "
+                    "incomplete.",
+             m_strCamera.GetString(), job.strFileName.GetString());
+}
+
+void CFtpUploader::UploadFailed(const Job& job, const std::string& why)
+{
+    // The upload is given up; the connection stays for the next snapshot. A server
+    // that refuses every file (a folder it may not write) would lose them all
+    // unheard: the first failure since a good upload is said always.
+    if (m_bUploadFailureSaid) {
+        DiagLog("ftp", "Camera %s: the upload of %s failed: %s", m_strCamera.GetString(),
+                job.strFileName.GetString(), why.c_str());
+        return;
+    }
+    m_bUploadFailureSaid = true;
+    DiagWarn("ftp",
+             "Camera %s: the upload of %s to the FTP server %s port %s failed: %s; the snapshots that fail to go "
+             "up stay in the image folder (said again after an upload that succeeds).",
+             m_strCamera.GetString(), job.strFileName.GetString(), job.ftp.strServer.GetString(),
+             job.ftp.strPort.GetString(), why.c_str());
+}
+
+void CFtpUploader::ServerLost(const Job& job, const CInternetException& e)
+{
+    // A server that went away (stopped, no longer taking the login, breaking every
+    // connection): the connection is given up and tried again like one that failed
+    // from the start, so the loss is said once and uploads resume when it is back.
     DiagLog("ftp", "Camera %s: the upload of %s failed: %s", m_strCamera.GetString(), job.strFileName.GetString(),
             e.what());
     CloseFtp();
     SetOffline(true);
     m_lastTry = std::chrono::steady_clock::now();
     ConnectFailed(job.ftp, e.what());
-    return true;
 }
 
-void CFtpUploader::DoConnect(const FTPINFO& ftp)
+void CFtpUploader::DoConnect(const FTPINFO& ftp, std::chrono::milliseconds patience)
 {
     CloseFtp();
     SetOffline(true);
-    m_bConnectAsked = true;
-    m_lastTry = std::chrono::steady_clock::now();
-    CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
-    try {
-        CString server = platform::ResolveHost(ftp.strServer);
-        auto port = static_cast<INTERNET_PORT>(atoi(ftp.strPort) & 0xFFFF);
-        m_pFtpConnection.reset(m_session.GetFtpConnection(server, ftp.strUser, ftp.strPassword, port, FALSE));
-    } catch (const std::exception& e) {
-        ConnectFailed(ftp, e.what());
-        return;
-    } catch (...) {
-        ConnectFailed(ftp, "unknown exception");
-        return;
-    }
-    if (!m_pFtpConnection->SetCurrentDirectory(folder)) {
-        CloseFtp();
-        ConnectFailed(ftp, "the server does not accept the folder " + folder.str());
-        return;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        m_lastTry = std::chrono::steady_clock::now();
+        bool restarting = false;
+        const std::string why = TryConnect(ftp, restarting);
+        if (why.empty()) break;
+        if (!restarting || m_lastTry - start >= patience || !Wait(kRefusedStep)) {
+            ConnectFailed(ftp, why);
+            return;
+        }
     }
     SetOffline(false);
     if (m_bFailureSaid)
@@ -216,13 +254,38 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp)
     m_bFailureSaid = false;
 }
 
+std::string CFtpUploader::TryConnect(const FTPINFO& ftp, bool& restarting)
+{
+    CString folder = ftp.strFolder.IsEmpty() ? CString("/") : ftp.strFolder;
+    try {
+        CString server = platform::ResolveHost(ftp.strServer);
+        auto port = static_cast<INTERNET_PORT>(atoi(ftp.strPort) & 0xFFFF);
+        m_pFtpConnection.reset(m_session.GetFtpConnection(server, ftp.strUser, ftp.strPassword, port, FALSE));
+    } catch (const CInternetException& e) {
+        restarting = e.IsRefused() || e.IsConnectionLost();
+        return e.what();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+    if (!m_pFtpConnection->SetCurrentDirectory(folder)) {
+        CloseFtp();
+        return "the server does not accept the folder " + folder.str();
+    }
+    return std::string();
+}
+
+bool CFtpUploader::Wait(std::chrono::milliseconds d)
+{
+    std::unique_lock<std::mutex> l(m_lock);
+    return !m_wake.wait_for(l, d, [this] { return m_bAbort; });
+}
+
 void CFtpUploader::ConnectFailed(const FTPINFO& ftp, const std::string& why)
 {
     // A stop cuts the login short: that is no failure of the server's.
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        if (m_bAbort) return;
-    }
+    if (Aborted()) return;
     if (m_bFailureSaid) {
         DiagLog("ftp", "Camera %s: cannot connect to the FTP server %s port %s: %s", m_strCamera.GetString(),
                 ftp.strServer.GetString(), ftp.strPort.GetString(), why.c_str());
@@ -253,9 +316,11 @@ void CFtpUploader::DoUpload(const Job& job)
 {
     const CString& strPath = job.strPath;
     const CString& strFileName = job.strFileName;
+    // Also the first snapshot after transfer was switched on while the camera ran.
     // Never more often than kRetryEvery: a server that is down costs each try up to
     // the connect and login time-outs.
-    if (!m_pFtpConnection && m_bConnectAsked && std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery)
+    if (!m_pFtpConnection && (m_lastTry == std::chrono::steady_clock::time_point{} ||
+                              std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery))
         DoConnect(job.ftp);
     if (!m_pFtpConnection) {
         DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server", m_strCamera.GetString(),
@@ -297,5 +362,6 @@ void CFtpUploader::DoUpload(const Job& job)
     }
     local.reset();
     remote->Close();
+    m_bUploadFailureSaid = false;
     ++m_nUploaded;
 }

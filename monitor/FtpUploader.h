@@ -7,8 +7,12 @@
 //
 // A server that cannot be reached, refuses the login or lacks the folder is tried
 // again while snapshots come, at most once in kRetryEvery, so uploads resume soon
-// after it is mended. The first failure after a good connection (or before any) is
-// said on the standard error, the rest only in the diagnostic log.
+// after it is mended; so is one not yet tried when the first upload comes (transfer
+// switched on while the camera runs). An upload whose connection broke under it is
+// tried once more on a new connection. A file the server refuses keeps the
+// connection. The first failed connect after a good connection (or before any), and
+// the first failed upload after a good one, are said on the standard error; the rest
+// only in the diagnostic log.
 //
 // Threads: Connect and UploadFile are queued by the capture thread; Abort may come
 // from any thread and never waits; Join is for the capture thread as it ends.
@@ -45,8 +49,8 @@ public:
     // server, logging in, changing to the folder). Failures leave no connection.
     void Connect(const FTPINFO& ftp);
     // Sends a saved file under the given name over the connection held then. Without
-    // one, after a Connect, it first connects again with ftp (the settings as they are
-    // now) when kRetryEvery has passed since the last try; else the file is not sent.
+    // one, it first connects with ftp (the settings as they are now) unless the last
+    // try is younger than kRetryEvery; else the file is not sent.
     void UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp);
 
     // Ends a transfer in progress at once and drops what waits; for good.
@@ -68,16 +72,28 @@ private:
 
     void Queue(Job job);
     void Run();
-    void DoConnect(const FTPINFO& ftp);
+    // Closes the connection held and connects anew; a server that refuses or resets
+    // the connection (one restarting) is tried again for up to patience.
+    void DoConnect(const FTPINFO& ftp, std::chrono::milliseconds patience = {});
+    // One connect and change of folder: empty, or why it failed (restarting: nothing
+    // listened at the server's port, or the connection was reset at once).
+    std::string TryConnect(const FTPINFO& ftp, bool& restarting);
+    // Sleeps unless aborted; false when it was.
+    bool Wait(std::chrono::milliseconds d);
     // Says why a connect failed: on the standard error when it is the first failure
     // since a good connection, else in the diagnostic log.
     void ConnectFailed(const FTPINFO& ftp, const std::string& why);
-    void DoUpload(const Job& job);
-    // Says why an upload failed (and whether a stop cut it short).
-    void UploadFailed(const Job& job);
-    // TRUE when the failure says the server is gone: the connection is then given up
-    // and the failure said as a failed connect.
-    bool ServerLost(const Job& job, const CInternetException& e);
+    // One upload with its failures handled; once more on a new connection when the
+    // connection broke under the first try.
+    void Send(const Job& job);
+    void DoUpload(const Job& job); // throws
+    bool Aborted();
+    void CutShort(const Job& job);
+    // Says why an upload failed: unasked when it is the first since a good upload.
+    void UploadFailed(const Job& job, const std::string& why);
+    // The server is gone: the connection is given up and the failure said as a failed
+    // connect.
+    void ServerLost(const Job& job, const CInternetException& e);
     void CloseFtp();
     void SetOffline(bool bOffline);
     // Counts n dropped uploads and writes a line on them (at most one in ten seconds,
@@ -96,9 +112,9 @@ private:
     // The uploader thread's own; Abort reaches the session from any thread.
     CInternetSession m_session;
     std::unique_ptr<CFtpConnection> m_pFtpConnection;
-    bool m_bConnectAsked = false;           // a connection cycle wants uploads
-    std::chrono::steady_clock::time_point m_lastTry{};
+    std::chrono::steady_clock::time_point m_lastTry{}; // of a connect; none yet: {}
     bool m_bFailureSaid = false;            // since the last good connection
+    bool m_bUploadFailureSaid = false;      // since the last good upload
 
     std::atomic<int> m_nDropped{0};
     std::atomic<int> m_nUploaded{0};

@@ -71,6 +71,13 @@ int CloseSocketCallback(void* user, curl_socket_t fd)
     return static_cast<platform::FtpAbort*>(user)->CloseSocket(fd);
 }
 
+// libcurl hands every line the server sends here as CURLINFO_HEADER_IN.
+int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type == CURLINFO_HEADER_IN) static_cast<platform::FtpReply*>(user)->Note(data, size);
+    return 0;
+}
+
 // Also ends waits in libcurl's own loops (the goodbye on close) between the polls.
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
@@ -104,6 +111,18 @@ int FtpAbort::CloseSocket(int fd)
     std::lock_guard<std::mutex> lock(m_lock); // no abort shuts down a number reused meanwhile
     m_sockets.erase(fd);
     return ::close(fd);
+}
+
+void FtpReply::Note(const char* line, size_t size)
+{
+    std::string t(line, size);
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    if (t.empty()) return;
+    text = std::move(t);
+    code = 0;
+    if (text.size() >= 3 && std::isdigit((unsigned char)text[0]) && std::isdigit((unsigned char)text[1]) &&
+        std::isdigit((unsigned char)text[2]))
+        code = std::stoi(text.substr(0, 3));
 }
 
 void FtpAbort::AddMulti(void* multi)
@@ -162,6 +181,10 @@ CFtpConnection::CFtpConnection(const std::string& host, WORD port, const std::st
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_abort.get());
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    // Only for the server's replies: the debug function takes libcurl's own lines too.
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &DebugCallback);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &m_reply);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
     // Log in now, so that a refused login or an unreachable server shows here.
     Login(connectTimeoutMs);
@@ -253,6 +276,14 @@ void CFtpConnection::Prepare(const std::string& url)
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, nullptr);
     curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+    m_reply = platform::FtpReply();
+}
+
+std::string CFtpConnection::Describe(int rc) const
+{
+    std::string why = curl_easy_strerror(CURLcode(rc));
+    if (m_reply.text.empty()) return why + " (no reply from the FTP server)";
+    return why + " (the FTP server's last reply: " + m_reply.text + ")";
 }
 
 std::string CFtpConnection::DirectoryUrl(const std::vector<std::string>& dir, bool absolute) const
@@ -285,6 +316,11 @@ CInternetFile* CFtpConnection::OpenFile(LPCTSTR pstrFileName, DWORD dwAccess, DW
     if (m_file) throw CInternetException(0, "another file is open on this FTP connection");
     if (dwAccess != GENERIC_WRITE) throw CInternetException(0, "FTP files can only be opened for writing");
     if (!pstrFileName || !*pstrFileName) throw CInternetException(0, "no FTP file name");
+    // libcurl would refuse the request only after taking the connection, and then drop it.
+    for (const char* p = pstrFileName; *p; ++p)
+        if ((unsigned char)*p < 0x20 || *p == 0x7F)
+            throw CInternetException(CURLE_URL_MALFORMAT, "the file name holds a control character, "
+                                                          "which an FTP command cannot carry");
     const std::string url = DirectoryUrl(m_dir, m_absolute) + Escape(Handle(m_curl), pstrFileName);
     const bool binary = (dwFlags & FTP_TRANSFER_TYPE_ASCII) == 0;
     auto* file = new CInternetFile(this, url, binary); // throws when the server refuses
@@ -312,4 +348,13 @@ bool CInternetException::IsServerGone() const
 {
     return m_dwError == CURLE_COULDNT_CONNECT || m_dwError == CURLE_COULDNT_RESOLVE_HOST ||
            m_dwError == CURLE_LOGIN_DENIED;
+}
+
+bool CInternetException::IsRefused() const { return m_dwError == CURLE_COULDNT_CONNECT; }
+
+bool CInternetException::IsConnectionLost() const
+{
+    // 421: the server is closing the control connection (shutting down, restarting).
+    return m_dwError == CURLE_SEND_ERROR || m_dwError == CURLE_RECV_ERROR || m_dwError == CURLE_GOT_NOTHING ||
+           m_nServerReply == 421;
 }

@@ -39,6 +39,13 @@ private:
     std::set<void*> m_multis;
 };
 
+// The server's last reply line of a request and its code (0 before any).
+struct FtpReply {
+    std::string text;
+    int code = 0;
+    void Note(const char* line, size_t size);
+};
+
 } // namespace platform
 
 constexpr DWORD FTP_TRANSFER_TYPE_ASCII = 0x1;
@@ -59,7 +66,9 @@ public:
 
     // Opens a file of the current directory for writing (GENERIC_WRITE only) and starts
     // its upload; the caller writes, closes and deletes it. One file at a time per
-    // connection. A refused or failed open throws CInternetException.
+    // connection. A refused or failed open throws CInternetException; a name that FTP
+    // cannot carry (control characters) is refused before the server is asked, and a
+    // refusal of the file alone keeps the connection.
     CInternetFile* OpenFile(LPCTSTR pstrFileName, DWORD dwAccess = GENERIC_READ,
                             DWORD dwFlags = FTP_TRANSFER_TYPE_BINARY, uintptr_t dwContext = 1);
 
@@ -81,6 +90,11 @@ private:
     int Perform(const std::function<bool()>& expired = nullptr); // CURLcode
     std::string DirectoryUrl(const std::vector<std::string>& dir, bool absolute) const;
     void Prepare(const std::string& url); // resets the handle's per-request settings
+    // Why the last request failed: libcurl's text for rc and the server's last reply.
+    // libcurl's error buffer is not used: in active mode libcurl 7.88 fills it with a
+    // spurious "inet_ntop() failed" once the server has connected back, which then
+    // hides every real error of the transfer.
+    std::string Describe(int rc) const;
 
     void* m_curl = nullptr;  // CURL*
     void* m_multi = nullptr; // CURLM*: the handle's requests run in it
@@ -89,4 +103,5 @@ private:
     std::vector<std::string> m_dir;
     bool m_absolute = false; // m_dir starts at "/" rather than at the login directory
     CInternetFile* m_file = nullptr;
+    platform::FtpReply m_reply; // of the current request, on the thread that runs it
 };

@@ -32,7 +32,8 @@ struct CInternetFile::Upload {
     bool done = false;     // the transfer has ended
     const platform::FtpAbort* stop = nullptr;
     CURLcode result = CURLE_OK;
-    char error[CURL_ERROR_SIZE] = "";
+    std::string message; // why the transfer failed
+    int reply = 0;       // the server's last reply code
     std::thread worker;
 
     static size_t Read(char* dst, size_t size, size_t count, void* user)
@@ -61,9 +62,9 @@ struct CInternetFile::Upload {
         return n;
     }
 
-    std::string Message() const
+    CInternetException Failure(CURLcode fallback) const
     {
-        return *error ? std::string(error) : std::string(curl_easy_strerror(result));
+        return CInternetException(DWORD(result != CURLE_OK ? result : fallback), message, reply);
     }
 };
 
@@ -78,13 +79,17 @@ CInternetFile::CInternetFile(CFtpConnection* pConnection, const std::string& url
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &Upload::Read);
     curl_easy_setopt(c, CURLOPT_READDATA, m_upload.get());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_upload->error);
 
     Upload* u = m_upload.get();
     u->stop = pConnection->m_abort.get();
     u->worker = std::thread([u, pConnection] {
         const auto rc = CURLcode(pConnection->Perform());
+        // The reply is the worker's own until the transfer is done.
+        std::string why = rc != CURLE_OK ? pConnection->Describe(rc) : std::string();
+        const int reply = pConnection->m_reply.code;
         std::lock_guard<std::mutex> lock(u->mutex);
+        u->message = std::move(why);
+        u->reply = reply;
         u->result = rc;
         u->done = true;
         u->cv.notify_all();
@@ -97,10 +102,8 @@ CInternetFile::CInternetFile(CFtpConnection* pConnection, const std::string& url
     if (!u->started) {
         lock.unlock();
         u->worker.join();
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-        const CURLcode rc = u->result != CURLE_OK ? u->result : CURLE_UPLOAD_FAILED;
-        const std::string msg = u->result != CURLE_OK ? u->Message() : "the FTP server did not take the file";
-        throw CInternetException(DWORD(rc), msg);
+        if (u->result == CURLE_OK) u->message = "the FTP server did not take the file";
+        throw u->Failure(CURLE_UPLOAD_FAILED);
     }
 }
 
@@ -118,8 +121,8 @@ void CInternetFile::Write(const void* lpBuf, UINT nCount)
         throw CInternetException(0, "the FTP file is closed");
     u->cv.wait(lock, [u] { return u->queue.size() - u->taken < kMaxQueued || u->done; });
     if (u->done) {
-        const CURLcode rc = u->result != CURLE_OK ? u->result : CURLE_SEND_ERROR;
-        throw CInternetException(DWORD(rc), u->Message());
+        if (u->result == CURLE_OK) u->message = "the FTP upload ended before all was sent";
+        throw u->Failure(CURLE_SEND_ERROR);
     }
     if (nCount == 0) return;
     const char* p = static_cast<const char*>(lpBuf);
@@ -138,11 +141,8 @@ void CInternetFile::Close()
         u->cv.notify_all();
     }
     u->worker.join();
-    if (m_connection) {
-        curl_easy_setopt(static_cast<CURL*>(m_connection->m_curl), CURLOPT_ERRORBUFFER, nullptr);
-        if (m_connection->m_file == this) m_connection->m_file = nullptr;
-    }
-    if (u->result != CURLE_OK) throw CInternetException(DWORD(u->result), u->Message());
+    if (m_connection && m_connection->m_file == this) m_connection->m_file = nullptr;
+    if (u->result != CURLE_OK) throw u->Failure(u->result);
 }
 
 void CInternetFile::Abandon()
@@ -155,5 +155,4 @@ void CInternetFile::Abandon()
         u->cv.notify_all();
     }
     u->worker.join();
-    if (m_connection) curl_easy_setopt(static_cast<CURL*>(m_connection->m_curl), CURLOPT_ERRORBUFFER, nullptr);
 }

@@ -15,6 +15,7 @@
 //   it refuses passive mode unless made with FtpTestServer(false)
 //   FtpTestServer late({.port = p, .failDelaySeconds = 4, .password = "other"});
 //   ftp.setPassword("...")          the password the next login must give
+//   ftp.logins(), ftp.refusedLogins() the logins the server has seen so far
 //
 // stop() ends a server early, freeze() and thaw() stop and continue it (both kinds);
 // testservers::UnusedLocalPort() gives a closed port.
@@ -304,7 +305,8 @@ public:
         // The server reads the password at every login, so setPassword applies at once.
         setPassword(o.password);
         std::vector<std::string> args{"--port", std::to_string(o.port), "--root", m_root.path().string(),
-                                      "--user", kUser, "--password-file", m_passwordFile.string()};
+                                      "--user", kUser, "--password-file", m_passwordFile.string(),
+                                      "--events", m_events.string()};
         if (o.activeOnly) args.push_back("--active-only");
         if (o.failDelaySeconds > 0) args.insert(args.end(), {"--fail-delay", std::to_string(o.failDelaySeconds)});
         m_proc.Start("ftp_server.py", args);
@@ -332,12 +334,28 @@ public:
     }
     // The server's root folder (the user's home) on the local disk.
     const std::filesystem::path& root() const { return m_root.path(); }
+    // Logins the server has accepted and refused so far.
+    int logins() const { return CountEvents("login"); }
+    int refusedLogins() const { return CountEvents("login refused"); }
     std::string url() const { return "ftp://" + host() + ":" + std::to_string(port()) + "/"; }
 
 private:
+    int CountEvents(const std::string& what) const
+    {
+        int n = 0;
+        if (FILE* f = fopen(m_events.c_str(), "r")) {
+            char line[64];
+            while (fgets(line, sizeof line, f))
+                if (line == what + "\n") ++n;
+            fclose(f);
+        }
+        return n;
+    }
+
     TempDir m_root; // made before the server starts, removed after it stops
     TempDir m_conf;
     std::filesystem::path m_passwordFile = m_conf.path() / "password";
+    std::filesystem::path m_events = m_conf.path() / "events";
     testservers::ServerProcess m_proc;
 };
 

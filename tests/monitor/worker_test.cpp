@@ -496,6 +496,132 @@ TEST_F(MendedFtpTest, AFolderThatIsMadeLater)
         [&] { return CountJpegs(ftp.root() / "incoming"); });
 }
 
+// The uploader on its own against the FTP fixture, with a small saved file.
+class UploaderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseProgramDir(m_app);
+        std::ofstream(m_snap, std::ios::binary) << "picture";
+    }
+    // Queues the file under name and waits until the uploads that went through
+    // reach want.
+    static bool Sent(CFtpUploader& up, const std::string& path, const char* name, const FTPINFO& to, int want)
+    {
+        up.UploadFile(path.c_str(), name, to);
+        return WaitUntil([&] { return up.GetUploaded() >= want; }, 15000);
+    }
+
+    TempDir m_app;
+    std::string m_snap = m_app.file("snap.jpg");
+};
+
+// Files the server refuses one by one (a name it cannot take, a folder in the way):
+// the one login serves them and every good file after them.
+TEST_F(UploaderTest, RefusedFilesKeepTheLogin)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    fs::create_directory(ftp.root() / "taken.jpg");
+    CFtpUploader up("Refused");
+    const FTPINFO to = LocalFtp(ftp.port());
+    up.Connect(to);
+    for (int i = 1; i <= 5; ++i) {
+        up.UploadFile(m_snap.c_str(), "line\nbreak.jpg", to);
+        up.UploadFile(m_snap.c_str(), "taken.jpg", to);
+        const std::string good = "good" + std::to_string(i) + ".jpg";
+        ASSERT_TRUE(Sent(up, m_snap, good.c_str(), to, i)) << good;
+        EXPECT_TRUE(fs::exists(ftp.root() / good));
+    }
+    EXPECT_EQ(ftp.logins(), 1);
+}
+
+// A server that takes no login (a dead one behind a proxy would do the same) while
+// snapshots come ten a second, with no connect asked for first (transfer switched on
+// while the camera ran): tried once at once and once more after ten seconds.
+TEST_F(UploaderTest, AServerThatFailsIsTriedAtMostOnceInTenSeconds)
+{
+    FtpTestServer ftp({.password = "not the one set"});
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    CFtpUploader up("Dead");
+    const FTPINFO to = LocalFtp(ftp.port());
+    const auto end = Clock::now() + CFtpUploader::kRetryEvery + std::chrono::seconds(2);
+    while (Clock::now() < end) {
+        up.UploadFile(m_snap.c_str(), "n.jpg", to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return up.GetWaitingJobs() == 0; }));
+    EXPECT_GE(ftp.refusedLogins(), 1);
+    EXPECT_LE(ftp.refusedLogins(), 2);
+}
+
+// The server restarts between two snapshots, dropping the connection held; then
+// while an upload waits for its answer; then while a file streams to it. Each file
+// goes up over a new connection.
+TEST_F(UploaderTest, AServerRestartedBetweenTwoSnapshotsLosesNone)
+{
+    auto server = std::make_unique<FtpTestServer>();
+    ASSERT_TRUE(server->ok()) << server->error();
+    const int port = server->port();
+    const std::string big = m_app.file("big.jpg");
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) out << block;
+    }
+    CFtpUploader up("Restarted");
+    const FTPINFO to = LocalFtp(port);
+    up.Connect(to);
+    ASSERT_TRUE(Sent(up, m_snap, "first.jpg", to, 1));
+    auto restart = [&] {
+        server->stop();
+        server = std::make_unique<FtpTestServer>(FtpTestServer::Options{.port = port});
+        ASSERT_TRUE(server->ok()) << server->error();
+    };
+
+    restart();
+    EXPECT_TRUE(Sent(up, m_snap, "between.jpg", to, 2));
+    EXPECT_TRUE(fs::exists(server->root() / "between.jpg"));
+
+    server->freeze();
+    up.UploadFile(m_snap.c_str(), "waiting.jpg", to);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    restart();
+    EXPECT_TRUE(WaitUntil([&] { return up.GetUploaded() == 3; }, 15000));
+    EXPECT_TRUE(fs::exists(server->root() / "waiting.jpg"));
+
+    auto arrived = [&] {
+        std::error_code ec;
+        const auto n = fs::file_size(server->root() / "streaming.jpg", ec);
+        return ec ? 0 : n;
+    };
+    up.UploadFile(big.c_str(), "streaming.jpg", to);
+    ASSERT_TRUE(WaitUntil([&] { return arrived() > 0; }));
+    server->freeze();
+    const auto cut = arrived();
+    restart();
+    EXPECT_TRUE(WaitUntil([&] { return up.GetUploaded() == 4; }, 15000));
+    EXPECT_EQ(arrived(), fs::file_size(big)) << "cut at " << cut;
+}
+
+// Transfer switched on in the FTP dialog while the camera streams: the first due
+// snapshot connects, without waiting for the stream to reconnect.
+TEST_F(WorkerTest, FtpSwitchedOnWhileACameraRunsUploadsWithinAPeriodAndTheConnect)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    Camera& cam = Add("SwitchedOn", "still720");
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= 1; }));
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    const auto on = Clock::now();
+    // One period (1 s) and the pass that finds it due, plus the 3 s connect.
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 1; }, 6000));
+    std::printf("first upload %lld ms after the switch\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - on).count());
+}
+
 // A camera on a port where the connect is never answered waits in its open while
 // a camera on the test server streams.
 TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
@@ -520,8 +646,8 @@ constexpr char kLogUser[] = "logviewer";
 constexpr char kLogPassword[] = "Pw-7f3kq";
 
 // What the child does: a camera that reaches nothing, an uploader whose connects fail
-// before and after a good one, and an uploader whose server is frozen, so that
-// uploads are dropped.
+// before and after a good one, uploads refused, broken and cut short, and an uploader
+// whose server is frozen, so that uploads are dropped.
 TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
 {
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of WorkerLog's tests";
@@ -605,6 +731,55 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
     }
 
     {
+        // Files the server refuses (a folder in the way): the first is said unasked,
+        // and the first again after a good upload.
+        FtpTestServer refusing;
+        ASSERT_TRUE(refusing.ok()) << refusing.error();
+        fs::create_directory(refusing.root() / "taken.jpg");
+        const std::string snap = app.file("snap.jpg");
+        std::ofstream(snap) << "picture";
+        CFtpUploader up("Refusing");
+        const FTPINFO to = LocalFtp(refusing.port());
+        up.Connect(to);
+        for (const char* name : {"taken.jpg", "taken.jpg", "good1.jpg"}) up.UploadFile(snap.c_str(), name, to);
+        ASSERT_TRUE(WaitUntil([&] { return up.GetUploaded() == 1; }));
+        for (const char* name : {"taken.jpg", "good2.jpg"}) up.UploadFile(snap.c_str(), name, to);
+        ASSERT_TRUE(WaitUntil([&] { return up.GetUploaded() == 2; }));
+    }
+
+    {
+        // Uploads under way when the server goes for good, and when the camera stops.
+        const std::string big = app.file("big.jpg");
+        {
+            std::ofstream out(big, std::ios::binary);
+            const std::string block(1 << 20, 'x');
+            for (int i = 0; i < 64; ++i) out << block;
+        }
+        auto streaming = [&](FtpTestServer& to, CFtpUploader& up) {
+            up.Connect(LocalFtp(to.port()));
+            up.UploadFile(big.c_str(), "big.jpg", LocalFtp(to.port()));
+            return WaitUntil([&] {
+                std::error_code ec;
+                return fs::file_size(to.root() / "big.jpg", ec) > 0 && !ec;
+            });
+        };
+        FtpTestServer ending, stalling;
+        ASSERT_TRUE(ending.ok() && stalling.ok());
+        const FTPINFO gone = LocalFtp(ending.port());
+        CFtpUploader broken("Broken");
+        ASSERT_TRUE(streaming(ending, broken));
+        ending.freeze();
+        ending.stop();
+        // Once the next file is taken, the broken upload is done with.
+        broken.UploadFile(big.c_str(), "next.jpg", gone);
+        ASSERT_TRUE(WaitUntil([&] { return broken.GetWaitingJobs() == 0; }));
+        CFtpUploader stopped("Stopped");
+        ASSERT_TRUE(streaming(stalling, stopped));
+        stalling.freeze();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+
+    {
         // A camera whose image folder is gone loses every snapshot: said once.
         RtspTestServer live;
         ASSERT_TRUE(live.ok()) << live.error();
@@ -652,13 +827,21 @@ TEST(WorkerLog, SaysWhyACameraOrAnUploadFailsWhenAsked)
     EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera ClosedFtp: n\.jpg not uploaded: no connection to the FTP server)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera Frozen: \d+ snapshot upload\(s\) dropped: .*)")) << run.err;
+    // Each failed upload says libcurl's reason and the server's last reply.
+    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera Refusing: the upload of taken\.jpg failed: .+ \(the FTP )"
+                                  R"(server's last reply: 550 .+\))"))
+        << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(ftp: Camera Broken: the connection broke under the upload of big\.jpg: .+ )"
+                                  R"(\(the FTP server's last reply: 1\d\d .+\); trying once more on a new one)"))
+        << run.err;
+    EXPECT_EQ(run.err.find("inet_ntop"), std::string::npos) << run.err;
     for (const char* secret : {kLogUser, kLogPassword})
         EXPECT_EQ(run.err.find(secret), std::string::npos) << secret << " in the log:\n" << run.err;
 }
 
-// Unasked, only the dropped uploads are said, and the first failed connect after a
-// good one (or before any).
-TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
+// Unasked, only the losses are said: dropped uploads, uploads cut short by a stop, and
+// the first failed connect or upload after a good one (or before any).
+TEST(WorkerLog, SaysOnlyTheLossesUnasked)
 {
     SelfRunResult run = RunSelf("WorkerLogChild.*", std::string("-u NORVANTA_LOG ") + kLogChild + "=1");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -667,9 +850,12 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
     const std::string unreached = R"(ftp: Camera ClosedFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: )";
     const std::string said = R"(; snapshots stay in the image folder and are not uploaded until it can be )"
                              R"(reached \(tried again every 10 s\)\.)";
-    std::vector<std::string> connects, slow, gone, unsaved;
+    std::vector<std::string> connects, slow, gone, unsaved, refused, broken, stopped;
     for (const std::string& l : lines) {
         if (l.rfind("ftp: Camera ClosedFtp:", 0) == 0) connects.push_back(l);
+        else if (l.rfind("ftp: Camera Refusing:", 0) == 0) refused.push_back(l);
+        else if (l.rfind("ftp: Camera Broken:", 0) == 0) broken.push_back(l);
+        else if (l.rfind("ftp: Camera Stopped:", 0) == 0) stopped.push_back(l);
         else if (l.rfind("snapshot: Camera NoFolder:", 0) == 0) unsaved.push_back(l);
         else if (l.rfind("ftp: Camera SlowLogin:", 0) == 0) slow.push_back(l);
         else if (l.rfind("ftp: Camera GoneFtp:", 0) == 0) gone.push_back(l);
@@ -688,6 +874,21 @@ TEST(WorkerLog, SaysOnlyTheDroppedUploadsAndTheFirstFailedConnectUnasked)
                                                          R"(.*/gone: No such file or directory; none is kept until )"
                                                          R"(this is mended\.)")))
         << unsaved[0];
+    ASSERT_EQ(refused.size(), 2u) << run.err;
+    for (const std::string& l : refused)
+        EXPECT_TRUE(std::regex_match(l, std::regex(R"(ftp: Camera Refusing: the upload of taken\.jpg to the FTP )"
+                                                   R"(server 127\.0\.0\.1 port \d+ failed: .+ \(the FTP server's )"
+                                                   R"(last reply: 550 .+\); the snapshots that fail to go up stay in )"
+                                                   R"(the image folder \(said again after an upload that succeeds\)\.)")))
+            << l;
+    // The server gone under the upload: tried once more, then said as a failed connect.
+    ASSERT_EQ(broken.size(), 1u) << run.err;
+    EXPECT_TRUE(std::regex_match(broken[0], std::regex(R"(ftp: Camera Broken: cannot connect to the FTP server .+)")))
+        << broken[0];
+    ASSERT_EQ(stopped.size(), 1u) << run.err;
+    EXPECT_EQ(stopped[0], "ftp: Camera Stopped: the upload of big.jpg was cut short by a stop; the copy on the FTP "
+                          "server may be incomplete.");
+    EXPECT_EQ(run.err.find("inet_ntop"), std::string::npos) << run.err;
     ASSERT_EQ(gone.size(), 1u) << run.err;
     EXPECT_TRUE(std::regex_match(
         gone[0], std::regex(R"(ftp: Camera GoneFtp: cannot connect to the FTP server 127\.0\.0\.1 port \d+: .+)" + said)))

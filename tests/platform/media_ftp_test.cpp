@@ -204,8 +204,18 @@ TEST_F(FtpClient, FailedOpensAndBrokenUploadsThrow)
 {
     fs::create_directory(ftp.root() / "taken");
     auto conn = Connect();
-    // A folder of that name is there: the server refuses to store the file.
-    EXPECT_THROW(conn->OpenFile("taken", GENERIC_WRITE), CInternetException);
+    // A folder of that name is there: the server refuses to store the file, and the
+    // exception says the server's reply, not libcurl's stray active-mode text.
+    try {
+        delete conn->OpenFile("taken", GENERIC_WRITE);
+        ADD_FAILURE() << "no exception";
+    } catch (const CInternetException& e) {
+        EXPECT_EQ(e.m_nServerReply, 550) << e.what();
+        EXPECT_NE(std::string(e.what()).find("550"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("inet_ntop"), std::string::npos) << e.what();
+        EXPECT_FALSE(e.IsConnectionLost()) << e.what();
+    }
+    EXPECT_THROW(conn->OpenFile("line\nbreak.jpg", GENERIC_WRITE), CInternetException);
     EXPECT_THROW(conn->OpenFile("a.jpg", GENERIC_READ), CInternetException);
     EXPECT_THROW(conn->OpenFile("", GENERIC_WRITE), CInternetException);
 
@@ -217,12 +227,14 @@ TEST_F(FtpClient, FailedOpensAndBrokenUploadsThrow)
 
     // The server goes away in the middle of the upload.
     ftp.stop();
-    EXPECT_THROW(
-        {
-            for (int i = 0; i < 2000; ++i) file->Write(block.data(), UINT(block.size()));
-            file->Close();
-        },
-        CInternetException);
+    try {
+        for (int i = 0; i < 2000; ++i) file->Write(block.data(), UINT(block.size()));
+        file->Close();
+        ADD_FAILURE() << "no exception";
+    } catch (const CInternetException& e) {
+        EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("inet_ntop"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(file->Write(block.data(), 1), CInternetException);
 }
 
