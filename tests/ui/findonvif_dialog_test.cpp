@@ -543,16 +543,23 @@ TEST(FindOnvifNetwork, DISABLED_SearchRunInsideThePrivateNetwork)
         Click(find, kGetInfo);
         Click(find, kGetUrl);
 
-        // Nobody answers: the result's message, and no row of the earlier search stays;
-        // the picked device's details do.
+        EXPECT_EQ(Text(find, kUrl), kStreamUri);
+
+        // Nobody answers: the result's message, and nothing of the earlier search stays
+        // beside the login now typed, which stays as typed.
+        Type(find, kUserId, "typed");
         Click(find, kSearch);
         EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"No ONVIF device answered the search."});
         EXPECT_TRUE(Rows(find).empty());
-        EXPECT_EQ(Text(find, kUrl), kStreamUri);
+        EXPECT_TRUE(Items(find, kAddress).empty());
+        EXPECT_TRUE(Items(find, kScopes).empty());
+        EXPECT_EQ(Text(find, kManufacturer), "");
+        EXPECT_EQ(Text(find, kUrl), "");
+        EXPECT_EQ(Text(find, kUserId), "typed");
         Click(find, IDOK);
     });
     EXPECT_EQ(warnings.Texts().size(), 1u);
-    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    EXPECT_EQ(Text(cam, kCamHost), "") << "a failed search hands no old address over";
     // Three searches, no socket left of any.
     EXPECT_EQ(OpenSockets(), socketsBefore);
 }

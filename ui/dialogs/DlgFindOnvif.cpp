@@ -166,6 +166,19 @@ void CDlgFindOnvif::ClearCameraUrl()
     UpdateData(FALSE);
 }
 
+void CDlgFindOnvif::ForgetDevices()
+{
+    DeleteAllDevices();
+    m_cboServiceAddress.ResetContent();
+    m_lstScopes.ResetContent();
+    m_cboProfileToken.ResetContent();
+    m_strManufacturer.Empty();
+    m_strModelName.Empty();
+    m_strCameraUrl.Empty();
+    // Field by field: the login fields keep what is typed in them.
+    for (int id : {IDC_MANUFACTURER, IDC_MODEL_NAME, IDC_CAMERA_URL}) SetDlgItemText(id, "");
+}
+
 void CDlgFindOnvif::ClearAll()
 {
     m_cboServiceAddress.ResetContent();
@@ -181,8 +194,9 @@ void CDlgFindOnvif::OnSearchDevices()
     std::unique_ptr<ISearchDevice> search(GetFactory()->CreateSearchDevice());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     auto result = Take<CDeviceListRetInfo>(search->SearchDevice(security.get()));
-    // Rows of an earlier search may answer no more: a failed search lists none.
-    if (!CheckResult(result.get(), &CDlgFindOnvif::DeleteAllDevices)) return;
+    // Rows of an earlier search may answer no more: a failed search lists none, and
+    // keeps nothing that Save could pair with the login now typed.
+    if (!CheckResult(result.get(), &CDlgFindOnvif::ForgetDevices)) return;
 
     DeleteAllDevices();
     ClearAll();

@@ -47,6 +47,7 @@ public:
     void ClearStreamUrl();
     void ClearDeviceInfo();
     void ClearAll();
+    void ForgetDevices();
     // The stream address alone; the profile tokens stay.
     void ClearCameraUrl();
 
