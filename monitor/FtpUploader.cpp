@@ -4,12 +4,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/AppContext.h"
 #include "platform/core/DiagLog.h"
 
 namespace {
+
+// The snapshot just saved, read for its upload. The image folder may be shared: a link
+// or a pipe put at its name since the save is not followed, so no other file of the
+// user's goes to the server and a pipe cannot hold the upload.
+FILE* OpenSnapshot(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
 
 // A server that keeps failing would otherwise write a line for every snapshot.
 constexpr auto kReportEvery = std::chrono::seconds(10);
@@ -327,25 +348,18 @@ void CFtpUploader::DoUpload(const Job& job)
                 strFileName.GetString());
         return;
     }
-    std::unique_ptr<CInternetFile> remote(
-        m_pFtpConnection->OpenFile(strFileName, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 1));
-    std::unique_ptr<FILE, FileCloser> local(fopen(strPath, "rb"));
+    // The snapshot is opened first: one that cannot be read costs the server nothing,
+    // neither an empty file nor the connection.
+    std::unique_ptr<FILE, FileCloser> local(OpenSnapshot(strPath));
     if (!local) {
         DiagLog("ftp", "Camera %s: cannot read %s for its upload: %s", m_strCamera.GetString(),
                 strPath.GetString(), DiagErrnoText(errno).c_str());
-        try {
-            remote->Close();
-        } catch (...) {
-            DiagLogException("ftp", "Camera %s: closing the unsent %s on the FTP server failed",
-                             m_strCamera.GetString(), strFileName.GetString());
-        }
-        remote.reset();
-        CloseFtp();
         return;
     }
-    std::error_code ec;
-    auto size = std::filesystem::file_size(strPath.str(), ec);
-    DWORD length = ec ? 0 : DWORD(size);
+    struct stat st{};
+    const DWORD length = ::fstat(::fileno(local.get()), &st) == 0 ? DWORD(st.st_size) : 0;
+    std::unique_ptr<CInternetFile> remote(
+        m_pFtpConnection->OpenFile(strFileName, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 1));
 
     char buffer[10240];
     size_t count = sizeof buffer;

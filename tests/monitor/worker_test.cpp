@@ -8,6 +8,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -533,6 +534,32 @@ TEST_F(UploaderTest, RefusedFilesKeepTheLogin)
         ASSERT_TRUE(Sent(up, m_snap, good.c_str(), to, i)) << good;
         EXPECT_TRUE(fs::exists(ftp.root() / good));
     }
+    EXPECT_EQ(ftp.logins(), 1);
+}
+
+// Someone who can write a shared image folder swaps a link (or a pipe) in at a saved
+// snapshot's name before it goes up: the file it points to is never sent, nor does a
+// pipe hold the upload; the next snapshot goes up as usual.
+TEST_F(UploaderTest, ALinkSwappedInAtTheSnapshotIsNotSent)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    const std::string secret = m_app.file("secret.txt");
+    std::ofstream(secret) << "not a picture";
+    const std::string link = m_app.file("linked.jpg");
+    fs::create_symlink(secret, link);
+    const std::string pipe = m_app.file("pipe.jpg");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    CFtpUploader up("Swapped");
+    const FTPINFO to = LocalFtp(ftp.port());
+    up.Connect(to);
+    up.UploadFile(link.c_str(), "linked.jpg", to);
+    up.UploadFile(pipe.c_str(), "pipe.jpg", to);
+    ASSERT_TRUE(Sent(up, m_snap, "after.jpg", to, 1));
+    EXPECT_EQ(up.GetUploaded(), 1);
+    EXPECT_TRUE(fs::exists(ftp.root() / "after.jpg"));
+    EXPECT_FALSE(fs::exists(ftp.root() / "linked.jpg"));
+    EXPECT_FALSE(fs::exists(ftp.root() / "pipe.jpg"));
     EXPECT_EQ(ftp.logins(), 1);
 }
 
