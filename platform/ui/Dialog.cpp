@@ -33,12 +33,15 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WndBridge.h"
 
 namespace platform {
 
 namespace {
 std::vector<QEventLoop*> g_modalLoops;
+// The dialogs whose modal loops run, the innermost last.
+std::vector<CDialog*> g_modalDialogs;
 bool g_quit = false;
 int g_quitCode = 0;
 // Set while the application's own event loop runs. Asking Qt to quit outside it would
@@ -53,6 +56,27 @@ void QuitModalLoops(int code)
     if (g_inAppLoop && QCoreApplication::instance()) QCoreApplication::exit(code);
 }
 } // namespace
+
+bool IsShownWindow(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); }
+
+// The window a modal dialog opened without a parent belongs to, as the original
+// system picks it: the innermost modal dialog that is shown, else the main window when
+// it is shown. None (a window of its own) before the main window or while it is hidden.
+QWidget* DefaultOwner()
+{
+    for (auto it = g_modalDialogs.rbegin(); it != g_modalDialogs.rend(); ++it)
+        if (IsShownWindow((*it)->GetWidget())) return (*it)->GetWidget();
+    CWnd* main = AfxGetMainWnd();
+    QWidget* w = main ? main->GetWidget() : nullptr;
+    return IsShownWindow(w) ? w->window() : nullptr;
+}
+
+bool IsModalDialogWidget(const QWidget* w)
+{
+    for (CDialog* d : g_modalDialogs)
+        if (d->GetWidget() == w) return true;
+    return false;
+}
 
 int RunAppLoop()
 {
@@ -422,8 +446,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
     QWidget* parentWidget = pParent ? pParent->GetWidget() : nullptr;
     bool child = (t->style & WS_CHILD) != 0 && !bModal;
     if (child && !parentWidget) return FALSE;
+    if (bModal && !parentWidget) parentWidget = DefaultOwner();
+    // A window with a shown owner stays with it: the window manager keeps it above the
+    // owner, centres it there and never lets it be minimised on its own.
+    bool owned = !child && parentWidget && IsShownWindow(parentWidget->window());
 
-    Qt::WindowFlags flags = child ? Qt::Widget : Qt::Window;
+    Qt::WindowFlags flags = child ? Qt::Widget : owned ? Qt::Dialog : Qt::Window;
     bool caption = (t->style & WS_CAPTION) == WS_CAPTION;
     if (!child) {
         if (!caption) flags |= Qt::FramelessWindowHint;
@@ -508,6 +536,7 @@ INT_PTR CDialog::DoModal()
         m_bInModal = false;
         return -1;
     }
+    g_modalDialogs.push_back(this);
     QWidget* w = GetWidget();
     w->setWindowModality(Qt::ApplicationModal);
     BOOL focusDefault = OnInitDialog();
@@ -535,6 +564,7 @@ INT_PTR CDialog::DoModal()
     }
     INT_PTR result = g_quit ? -1 : m_nModalResult;
     if (g_modalLoops.empty()) g_quit = false;
+    std::erase(g_modalDialogs, this);
     if (GetSafeHwnd()) DestroyWindow();
     m_ownedControls.clear();
     m_bInModal = false;
