@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/DialogScroll.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
@@ -467,7 +470,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
     QFont font = DialogFont(*t);
     QRect area = child ? QRect() : AvailableArea(parentWidget);
     QMargins frame = child || (flags & Qt::FramelessWindowHint) ? QMargins() : ExpectedFrameMargins(parentWidget);
-    DialogScale scale = FitDialog(t->cx, t->cy, font, area.marginsRemoved(frame).size());
+    // A window of a fixed size scrolls rather than shrink its texts below reading; one
+    // the user sizes keeps shrinking, its own minimum deciding.
+    const QSize limit = area.marginsRemoved(frame).size();
+    const bool fixedSize = !child && !(t->style & WS_THICKFRAME);
+    DialogScale scale = FitDialog(t->cx, t->cy, font, limit, fixedSize);
     if (scale.scaled) font.setPixelSize(scale.fontPixels);
     w->setFont(font);
     m_unitX = scale.unitX;
@@ -480,8 +487,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
 
     CRect client(0, 0, t->cx, t->cy);
     MapDialogRect(&client);
-    if (!child && !(t->style & WS_THICKFRAME)) w->setFixedSize(client.Width(), client.Height());
-    else w->resize(client.Width(), client.Height());
+    const QSize content(client.Width(), client.Height());
+    const bool scrolls = fixedSize && !limit.isEmpty() && !QRect(QPoint(), limit).contains(QRect(QPoint(), content));
+    if (scrolls) w->setFixedSize(DialogScroll::WindowSize(content, limit));
+    else if (fixedSize) w->setFixedSize(content);
+    else w->resize(content);
 
     int group = 0;
     m_nDefID = IDOK;
@@ -502,6 +512,17 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
         else cw->show();
         m_ownedControls.push_back(std::move(ctl));
     }
+    // The template's height of a combo box includes its list; closed, it takes Qt's
+    // height, but no more than the room above the next control under it.
+    for (QComboBox* combo : w->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+        QRect r = combo->geometry();
+        int room = r.height();
+        for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != combo && other->y() > r.y() && other->x() < r.right() && other->geometry().right() > r.x())
+                room = std::min(room, other->y() - r.y());
+        if (room < r.height()) combo->resize(r.width(), std::max(room, QFontMetrics(combo->font()).height()));
+    }
+    if (scrolls) new DialogScroll(w, content, limit);
     if (!child) {
         // Centred over the owner, or the screen, and wholly inside the available area.
         QRect over = parentWidget && parentWidget->window()->isVisible() ? parentWidget->window()->frameGeometry()

@@ -13,11 +13,13 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include "res/dlg_132_auth.h"
 #include "res/dlg_156_modelmgr.h"
+#include "platform/ui/DialogFit.h"
 #include "res/dlg_102_main.h"
 #include "res/dlg_129_addcam.h"
 #include "res/resource.h"
@@ -104,9 +106,12 @@ protected:
     {
         QWidget* w = dlg.GetWidget();
         EXPECT_EQ(TransientFor(w), quint64(opener->winId())) << "not transient for the window that opened it";
-        // Placed before the window manager's frame is known: a few pixels either way.
-        QPoint off = w->frameGeometry().center() - opener->frameGeometry().center();
-        EXPECT_TRUE(std::abs(off.x()) <= 8 && std::abs(off.y()) <= 8)
+        // Centred on the owner as far as the available area lets it be; placed before the
+        // window manager's frame is known, so by as much as half a frame either way.
+        QRect frame = w->frameGeometry();
+        QPoint want = platform::PlaceFrame(frame.size(), opener->frameGeometry(), w->screen()->availableGeometry());
+        QPoint off = frame.topLeft() - want;
+        EXPECT_TRUE(std::abs(off.x()) <= 20 && std::abs(off.y()) <= 20)
             << "not centred on its owner: off by " << off.x() << "," << off.y();
         for (QWidget* minimised : {w, main}) {
             ASSERT_TRUE(Shell("xdotool windowminimize " + WinId(minimised)));
