@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kContentProperty = "nvContentSize";
 constexpr const char* kScrollProperty = "nvDialogScroll";
 
 int BarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
@@ -43,7 +42,6 @@ DialogScroll::DialogScroll(QWidget* dialog, QSize content, QSize limit)
 {
     bool h = false, v = false;
     NeededBars(content, limit, &h, &v);
-    dialog->setProperty(kContentProperty, content);
     dialog->setProperty(kScrollProperty, QVariant::fromValue(quintptr(this)));
     auto make = [this](Qt::Orientation o) {
         auto* bar = new QScrollBar(o, m_dialog);
@@ -140,12 +138,6 @@ bool DialogScroll::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
-}
-
-QSize DialogContentSize(const QWidget* dialog)
-{
-    QVariant v = dialog ? dialog->property(kContentProperty) : QVariant();
-    return v.isValid() ? v.toSize() : dialog ? dialog->size() : QSize();
 }
 
 } // namespace platform

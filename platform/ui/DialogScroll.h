@@ -40,7 +40,4 @@ private:
     int m_y = 0;
 };
 
-// The size that the dialog's template lays out: larger than the window when it scrolls.
-QSize DialogContentSize(const QWidget* dialog);
-
 } // namespace platform

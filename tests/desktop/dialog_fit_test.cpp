@@ -170,7 +170,13 @@ Opened OpenAndLook(CDialog& dlg, const std::function<void(CDialog&)>& also = {})
         seen.client = w->geometry();
         seen.available = w->screen()->availableGeometry();
         seen.cut = CutTexts(w);
-        seen.content = platform::DialogContentSize(w);
+        // What the template lays out: the view and as far as the bars scroll it.
+        seen.content = w->size();
+        if (const auto* scroll = platform::DialogScroll::Of(w)) {
+            seen.content = scroll->ViewSize();
+            for (auto* bar : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+                (bar->orientation() == Qt::Vertical ? seen.content.rheight() : seen.content.rwidth()) += bar->maximum();
+        }
         seen.misplaced = OverlappingOrOutOfReach(w);
         if (also) also(dlg);
         looked = true;
