@@ -44,7 +44,7 @@ CString ExecutablePath()
 
 } // namespace
 
-CQuelmarkApp::CQuelmarkApp() { m_strLockName = InstanceLockName(); }
+CQuelmarkApp::CQuelmarkApp() : CWinApp("Norvanta") { m_strLockName = InstanceLockName(); }
 
 CString CQuelmarkApp::SessionKey()
 {

@@ -1,6 +1,7 @@
 // The FTP client's session: makes logged-in FTP connections; over libcurl.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -42,7 +43,7 @@ public:
                                      INTERNET_PORT nPort = INTERNET_INVALID_PORT_NUMBER, BOOL bPassive = FALSE);
 
     // Ends the session: later GetFtpConnection calls throw. Connections already made
-    // stay usable until they are closed.
+    // stay usable until they are closed. Any thread may call it.
     void Close();
 
     // Makes the session and every connection made from it give up, at once and for
@@ -54,6 +55,6 @@ public:
 
 private:
     long m_connectTimeoutMs = 3000;
-    bool m_open = true;
+    std::atomic<bool> m_open{true};
     std::shared_ptr<platform::FtpAbort> m_abort;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,18 +29,22 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/DialogScroll.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WndBridge.h"
 
 namespace platform {
 
 namespace {
 std::vector<QEventLoop*> g_modalLoops;
+// The dialogs whose modal loops run, the innermost last.
+std::vector<CDialog*> g_modalDialogs;
 bool g_quit = false;
 int g_quitCode = 0;
 // Set while the application's own event loop runs. Asking Qt to quit outside it would
@@ -53,6 +59,27 @@ void QuitModalLoops(int code)
     if (g_inAppLoop && QCoreApplication::instance()) QCoreApplication::exit(code);
 }
 } // namespace
+
+bool IsShownWindow(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); }
+
+// The window a modal dialog opened without a parent belongs to, as the original
+// system picks it: the innermost modal dialog that is shown, else the main window when
+// it is shown. None (a window of its own) before the main window or while it is hidden.
+QWidget* DefaultOwner()
+{
+    for (auto it = g_modalDialogs.rbegin(); it != g_modalDialogs.rend(); ++it)
+        if (IsShownWindow((*it)->GetWidget())) return (*it)->GetWidget();
+    CWnd* main = AfxGetMainWnd();
+    QWidget* w = main ? main->GetWidget() : nullptr;
+    return IsShownWindow(w) ? w->window() : nullptr;
+}
+
+bool IsModalDialogWidget(const QWidget* w)
+{
+    for (CDialog* d : g_modalDialogs)
+        if (d->GetWidget() == w) return true;
+    return false;
+}
 
 int RunAppLoop()
 {
@@ -422,8 +449,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
     QWidget* parentWidget = pParent ? pParent->GetWidget() : nullptr;
     bool child = (t->style & WS_CHILD) != 0 && !bModal;
     if (child && !parentWidget) return FALSE;
+    if (bModal && !parentWidget) parentWidget = DefaultOwner();
+    // A window with a shown owner stays with it: the window manager keeps it above the
+    // owner, centres it there and never lets it be minimised on its own.
+    bool owned = !child && parentWidget && IsShownWindow(parentWidget->window());
 
-    Qt::WindowFlags flags = child ? Qt::Widget : Qt::Window;
+    Qt::WindowFlags flags = child ? Qt::Widget : owned ? Qt::Dialog : Qt::Window;
     bool caption = (t->style & WS_CAPTION) == WS_CAPTION;
     if (!child) {
         if (!caption) flags |= Qt::FramelessWindowHint;
@@ -439,7 +470,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
     QFont font = DialogFont(*t);
     QRect area = child ? QRect() : AvailableArea(parentWidget);
     QMargins frame = child || (flags & Qt::FramelessWindowHint) ? QMargins() : ExpectedFrameMargins(parentWidget);
-    DialogScale scale = FitDialog(t->cx, t->cy, font, area.marginsRemoved(frame).size());
+    // A window of a fixed size scrolls rather than shrink its texts below reading; one
+    // the user sizes keeps shrinking, its own minimum deciding.
+    const QSize limit = area.marginsRemoved(frame).size();
+    const bool fixedSize = !child && !(t->style & WS_THICKFRAME);
+    DialogScale scale = FitDialog(t->cx, t->cy, font, limit, fixedSize);
     if (scale.scaled) font.setPixelSize(scale.fontPixels);
     w->setFont(font);
     m_unitX = scale.unitX;
@@ -452,8 +487,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
 
     CRect client(0, 0, t->cx, t->cy);
     MapDialogRect(&client);
-    if (!child && !(t->style & WS_THICKFRAME)) w->setFixedSize(client.Width(), client.Height());
-    else w->resize(client.Width(), client.Height());
+    const QSize content(client.Width(), client.Height());
+    const bool scrolls = fixedSize && !limit.isEmpty() && !QRect(QPoint(), limit).contains(QRect(QPoint(), content));
+    if (scrolls) w->setFixedSize(DialogScroll::WindowSize(content, limit));
+    else if (fixedSize) w->setFixedSize(content);
+    else w->resize(content);
 
     int group = 0;
     m_nDefID = IDOK;
@@ -474,6 +512,17 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool bModal)
         else cw->show();
         m_ownedControls.push_back(std::move(ctl));
     }
+    // The template's height of a combo box includes its list; closed, it takes Qt's
+    // height, but no more than the room above the next control under it.
+    for (QComboBox* combo : w->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+        QRect r = combo->geometry();
+        int room = r.height();
+        for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != combo && other->y() > r.y() && other->x() < r.right() && other->geometry().right() > r.x())
+                room = std::min(room, other->y() - r.y());
+        if (room < r.height()) combo->resize(r.width(), std::max(room, QFontMetrics(combo->font()).height()));
+    }
+    if (scrolls) new DialogScroll(w, content, limit);
     if (!child) {
         // Centred over the owner, or the screen, and wholly inside the available area.
         QRect over = parentWidget && parentWidget->window()->isVisible() ? parentWidget->window()->frameGeometry()
@@ -508,6 +557,7 @@ INT_PTR CDialog::DoModal()
         m_bInModal = false;
         return -1;
     }
+    g_modalDialogs.push_back(this);
     QWidget* w = GetWidget();
     w->setWindowModality(Qt::ApplicationModal);
     BOOL focusDefault = OnInitDialog();
@@ -535,6 +585,7 @@ INT_PTR CDialog::DoModal()
     }
     INT_PTR result = g_quit ? -1 : m_nModalResult;
     if (g_modalLoops.empty()) g_quit = false;
+    std::erase(g_modalDialogs, this);
     if (GetSafeHwnd()) DestroyWindow();
     m_ownedControls.clear();
     m_bInModal = false;

@@ -115,4 +115,6 @@ namespace platform {
 // Runs the application's own event loop (AfxWinMain); PostQuitMessage ends it together
 // with every modal loop.
 int RunAppLoop();
+// TRUE for the window of a dialog whose modal loop runs.
+bool IsModalDialogWidget(const QWidget* w);
 } // namespace platform

@@ -68,7 +68,7 @@ QSize DialogBaseUnits(const QFont& font)
     return QSize(std::max((w / 26 + 1) / 2, 1), std::max(fm.height(), 1));
 }
 
-DialogScale FitDialog(int cx, int cy, const QFont& font, QSize limit)
+DialogScale FitDialog(int cx, int cy, const QFont& font, QSize limit, bool bScrolls)
 {
     QSize base = DialogBaseUnits(font);
     DialogScale d;
@@ -80,6 +80,8 @@ DialogScale FitDialog(int cx, int cy, const QFont& font, QSize limit)
         return d;
     // One pixel to spare for the rounding of the edges.
     double s = std::min((limit.width() - 1) / w, (limit.height() - 1) / h);
+    if (bScrolls) s = std::max(s, std::min(1.0, double(kMinDialogFontPixels) / d.fontPixels));
+    if (s >= 1.0) return d;
     d.unitX *= s;
     d.unitY *= s;
     // The font shrinks with the units, rounded down so that texts keep their room.

@@ -36,8 +36,10 @@ struct DialogScale {
 // The units of a cx x cy dialog-unit window drawn with `font` (which has a pixel size).
 // When it is larger than `limit`, units and font shrink by one factor, so the template
 // keeps its proportions and its texts keep their room; the font stops at
-// kMinDialogFontPixels. An empty limit means no screen is known.
-DialogScale FitDialog(int cx, int cy, const QFont& font, QSize limit);
+// kMinDialogFontPixels. With bScrolls the units stop there too, so that the texts
+// still fit, and the window scrolls what is left over (DialogScroll); without it only
+// the font stops. An empty limit means no screen is known.
+DialogScale FitDialog(int cx, int cy, const QFont& font, QSize limit, bool bScrolls = false);
 
 // The frame that the window manager is expected to put around a new dialog: what it put
 // around the owner's window or another window of the program, and at least a title bar

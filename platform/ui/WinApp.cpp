@@ -163,10 +163,12 @@ int MessageBoxPresenter(void* owner, const char* text, int type)
 
 } // namespace platform
 
-CWinApp::CWinApp(LPCTSTR) {}
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {}
 
 void CWinApp::Register()
 {
+    // Qt takes it before or after the QApplication is made.
+    if (m_pszAppName) QCoreApplication::setApplicationName(QString::fromUtf8(m_pszAppName));
     if (g_app == this) return;
     m_pPrevApp = g_app;
     g_app = this;

@@ -12,12 +12,15 @@ constexpr int MSGF_DIALOGBOX = 0;
 
 class CWinApp {
 public:
+    // lpszAppName: the program's name, which the window manager shows for a window
+    // without a caption and as its class (nullptr: the executable's name).
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // Makes this the application AfxGetApp returns, until it is destroyed.
+    // Makes this the application AfxGetApp returns, until it is destroyed, and its name
+    // the application's name.
     void Register();
 
     virtual BOOL InitInstance();
@@ -27,6 +30,7 @@ public:
     virtual BOOL ProcessMessageFilter(int code, MSG* lpMsg);
 
     CWnd* m_pMainWnd = nullptr;
+    LPCTSTR m_pszAppName = nullptr;
 
 private:
     // The application registered before this one, registered again when this one

@@ -1,6 +1,6 @@
 // Window messages over Qt's event queue: the bridge's event filter, posted messages,
 // timers and the WindowProc dispatch.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndBridge.h"
 
@@ -119,6 +120,29 @@ static UINT MouseFlags(const QMouseEvent* e)
     return f;
 }
 
+// A window that a modal dialog blocks takes no command, not even from its frame, and
+// a modal dialog that belongs to a window goes wherever its owner goes: neither is left
+// minimised on its own, which would show a window that takes no input or hide the one
+// that does. The window manager minimised it already; it is given back at once.
+static bool UndoMinimise(QWidget* w)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    bool blocked = modal != w;
+    bool ownedDialog = modal == w && w->windowType() == Qt::Dialog && w->parentWidget() && IsModalDialogWidget(w);
+    if (!blocked && !ownedDialog) return false;
+    QPointer<QWidget> window(w), top(modal);
+    QTimer::singleShot(0, w, [window, top] {
+        if (window && window->isMinimized()) window->showNormal();
+        if (top && top->isVisible()) {
+            if (top->isMinimized()) top->showNormal();
+            top->raise();
+            top->activateWindow();
+        }
+    });
+    return true;
+}
+
 bool WndBridge::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_pWidget || !m_pWnd) return false;
@@ -176,8 +200,10 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::WindowStateChange: {
         auto* se = static_cast<QWindowStateChangeEvent*>(event);
-        if (m_pWidget->isMinimized() && !(se->oldState() & Qt::WindowMinimized))
+        if (m_pWidget->isMinimized() && !(se->oldState() & Qt::WindowMinimized)) {
+            if (UndoMinimise(m_pWidget)) return false;
             Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0, nullptr);
+        }
         return false;
     }
     default:

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/DialogScroll.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndBridge.h"
 
@@ -171,6 +172,8 @@ void CWnd::GetClientRect(LPRECT lpRect) const
         if (shown(sa->verticalScrollBar(), sa->verticalScrollBarPolicy())) s.rwidth() -= extent;
         if (shown(sa->horizontalScrollBar(), sa->horizontalScrollBarPolicy())) s.rheight() -= extent;
         s = s.expandedTo(QSize(0, 0));
+    } else if (const auto* scroll = platform::DialogScroll::Of(m_pWidget)) {
+        s = scroll->ViewSize(); // a scrolled window's client area ends at its scroll bars
     }
     *lpRect = CRect(0, 0, s.width(), s.height());
 }

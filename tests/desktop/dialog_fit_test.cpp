@@ -20,14 +20,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "platform/core/AppContext.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/DialogScroll.h"
+#include "platform/ui/WndBridge.h"
 #include "platform/ui/Resource.h"
 #include "res/dlg_129_addcam.h"
 #include "res/dlg_130_setting.h"
@@ -87,11 +91,61 @@ std::vector<std::string> CutTexts(QWidget* dlg)
     return cut;
 }
 
+// The controls of a dialog that overlap one another only in part (a frame may hold
+// what is drawn in it), and those that scrolling cannot bring wholly into view.
+std::vector<std::string> OverlappingOrOutOfReach(QWidget* dlg)
+{
+    std::vector<QWidget*> controls;
+    std::vector<QScrollBar*> bars;
+    for (QWidget* w : dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* bar = qobject_cast<QScrollBar*>(w); bar && !CWnd::FromWidget(w)) bars.push_back(bar);
+        else if (w->isVisibleTo(dlg) && CWnd::FromWidget(w)) controls.push_back(w);
+    }
+    std::vector<std::string> faults;
+    auto name = [](QWidget* w) {
+        QString text = platform::WidgetText(w).GetString();
+        return std::to_string(platform::WidgetId(w)) + (text.isEmpty() ? "" : " \"" + text.toStdString() + "\"") +
+               " in " + Describe(w->geometry());
+    };
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            QRect a = controls[i]->geometry(), b = controls[j]->geometry();
+            if (a.intersects(b) && !a.contains(b) && !b.contains(a))
+                faults.push_back(name(controls[i]) + " overlaps " + name(controls[j]));
+        }
+    // The view that the scroll bars leave; every control fits it, and scrolled to each
+    // end the view reaches the controls' outermost edges.
+    QRect view = dlg->rect();
+    for (QScrollBar* bar : bars) {
+        if (bar->orientation() == Qt::Vertical) view.setRight(bar->x() - 1);
+        else view.setBottom(bar->y() - 1);
+    }
+    // The about box's picture is a few units larger than the box, as its template has it.
+    constexpr int kSlack = 5;
+    QRect all;
+    for (QWidget* c : controls) {
+        all |= c->geometry();
+        if (c->width() > view.width() + kSlack || c->height() > view.height() + kSlack)
+            faults.push_back(name(c) + " is larger than the view " + Describe(view));
+    }
+    if (all.left() < 0 || all.top() < 0) faults.push_back("controls start outside the view at " + Describe(all));
+    for (QScrollBar* bar : bars) bar->setValue(bar->maximum());
+    all = QRect();
+    for (QWidget* c : controls) all |= c->geometry();
+    if (all.right() > view.right() + kSlack || all.bottom() > view.bottom() + kSlack)
+        faults.push_back("scrolled to the end, controls end outside the view " + Describe(view) + " at " +
+                         Describe(all));
+    for (QScrollBar* bar : bars) bar->setValue(0);
+    return faults;
+}
+
 struct Opened {
     QRect frame;
     QRect client;
+    QSize content;
     QRect available;
     std::vector<std::string> cut;
+    std::vector<std::string> misplaced;
 };
 
 // Runs the dialog modally; once the window manager has mapped and framed it, looks at
@@ -116,6 +170,14 @@ Opened OpenAndLook(CDialog& dlg, const std::function<void(CDialog&)>& also = {})
         seen.client = w->geometry();
         seen.available = w->screen()->availableGeometry();
         seen.cut = CutTexts(w);
+        // What the template lays out: the view and as far as the bars scroll it.
+        seen.content = w->size();
+        if (const auto* scroll = platform::DialogScroll::Of(w)) {
+            seen.content = scroll->ViewSize();
+            for (auto* bar : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+                (bar->orientation() == Qt::Vertical ? seen.content.rheight() : seen.content.rwidth()) += bar->maximum();
+        }
+        seen.misplaced = OverlappingOrOutOfReach(w);
         if (also) also(dlg);
         looked = true;
         dlg.EndDialog(IDCANCEL);
@@ -195,13 +257,15 @@ TEST_P(DesktopDialogFit, OpensInsideTheAvailableAreaWithItsProportionsAndTextsWh
         EXPECT_GT(seen.frame.height(), seen.client.height()) << "framed by the window manager";
     }
     EXPECT_TRUE(seen.cut.empty()) << testing::PrintToString(seen.cut);
+    EXPECT_TRUE(seen.misplaced.empty()) << testing::PrintToString(seen.misplaced);
 
-    // Both axes scaled alike: the template's width to height in its own font's units.
+    // Both axes scaled alike: the template's width to height in its own font's units
+    // (of the whole layout, when the window scrolls it).
     const DialogTemplate* t = platform::FindDialogTemplate(c.idTemplate);
     ASSERT_NE(t, nullptr);
     QSize base = platform::DialogBaseUnits(platform::DialogFont(*t));
     double wanted = (t->cx * base.width() / 4.0) / (t->cy * base.height() / 8.0);
-    EXPECT_NEAR(double(seen.client.width()) / seen.client.height(), wanted, wanted * 0.01);
+    EXPECT_NEAR(double(seen.content.width()) / seen.content.height(), wanted, wanted * 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, DesktopDialogFit, testing::ValuesIn(kDialogs),
@@ -220,6 +284,38 @@ TEST_F(DesktopDialogs, CameraDialogShrinksOnlyOnAScreenTooSmallForIt)
                 std::lround(t->cy * base.height() / 8.0) + frame.top() + frame.bottom() <= seen.available.height();
     if (room) EXPECT_EQ(seen.client.width(), natural);
     else EXPECT_LT(seen.client.width(), natural);
+}
+
+// Where the camera dialog scrolls (1366x768 at a scale of 1.5): a field that takes the
+// focus, by the Tab key or a click, is scrolled wholly into view, and the wheel scrolls.
+TEST_F(DesktopDialogs, ScrolledCameraDialogShowsTheFocusedField)
+{
+    CDlgAddCam dlg;
+    bool scrolled = false;
+    OpenAndLook(dlg, [&](CDialog& d) {
+        if (!platform::DialogScroll::Of(d.GetWidget())) return;
+        scrolled = true;
+        CRect view;
+        d.GetClientRect(&view);
+        const QRect inView(0, 0, view.Width(), view.Height());
+        for (int id : {IDOK, IDC_CAMERA_NAME, IDC_DELETE_DAYS, IDC_BROWSE_FOLDER, IDC_SAVE_ALWAYS}) {
+            QWidget* c = d.GetDlgItem(id)->GetWidget();
+            c->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(inView.contains(c->geometry())) << "control " << id << " at " << Describe(c->geometry());
+        }
+        QScrollBar* vertical = nullptr;
+        for (auto* bar : d.GetWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (bar->orientation() == Qt::Vertical) vertical = bar;
+        ASSERT_NE(vertical, nullptr);
+        vertical->setValue(0);
+        QWidget* label = d.GetWidget()->childAt(2, 2);
+        QWheelEvent wheel(QPointF(2, 2), d.GetWidget()->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(label ? label : d.GetWidget(), &wheel);
+        EXPECT_GT(vertical->value(), 0) << "the wheel did not scroll";
+    });
+    if (!scrolled) GTEST_SKIP() << "the camera dialog fits this screen";
 }
 
 TEST_F(DesktopDialogs, SearchListColumnIsTheListsClientWidthLessThirty)

@@ -385,6 +385,52 @@ TEST_F(DesktopMainWindow, TrayIconAnswersWhileADialogIsOpen)
     EXPECT_EQ(result, -1) << "\"Exit \" ends the main window's loop from inside the dialog's";
 }
 
+// The window manager keeps Alt+Space for its own menu; the version link is the way to
+// the about box that always works. A real click on it opens the box, which the window
+// manager names after the program, as it does the main window, and a click closes it.
+TEST_F(DesktopMainWindow, VersionLinkOpensTheAboutBoxNamedAfterTheProgram)
+{
+    MainWindowRun run;
+    bool opened = false, closed = false;
+    run.Run([&](ObservedMainDlg& dlg) {
+        WaitMaximised(dlg.GetWidget(), "at start");
+        auto names = [](QWidget* w) { return Output("xprop -id " + WinId(w) + " _NET_WM_NAME WM_CLASS"); };
+        EXPECT_NE(names(dlg.GetWidget()).find("_NET_WM_NAME(UTF8_STRING) = \"Norvanta\""), std::string::npos);
+        // Polled, not waited for: the box runs its own loop on top of this one.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!opened) {
+                auto* about = dynamic_cast<CAboutDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+                if (!about || !about->GetWidget()->windowHandle()->isExposed()) return;
+                opened = true;
+                std::string seen = names(about->GetWidget());
+                EXPECT_NE(seen.find("_NET_WM_NAME(UTF8_STRING) = \"Norvanta\""), std::string::npos) << seen;
+                EXPECT_NE(seen.find(", \"Norvanta\""), std::string::npos) << "window class: " << seen;
+                ClickWindow(about->GetWidget(), 1);
+            } else if (!dynamic_cast<CAboutDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()))) {
+                closed = true;
+                poll.stop();
+            }
+        });
+        poll.start(50);
+        // A box still open after a while is closed, so a failure cannot hang.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [] {
+            if (auto* open = dynamic_cast<CAboutDlg*>(CWnd::FromWidget(QApplication::activeModalWidget())))
+                open->EndDialog(IDCANCEL);
+        });
+        rescue.start(15000);
+        QWidget* link = dlg.m_linkVersion.GetWidget();
+        ASSERT_TRUE(ClickScreen(link->mapToGlobal(link->rect().center()), 1));
+        WaitFor([&] { return closed; }, 16000);
+        poll.stop();
+        rescue.stop();
+    });
+    EXPECT_TRUE(opened) << "a click on the version link opened no about box";
+    EXPECT_TRUE(closed) << "a click on the about box did not close it";
+}
+
 TEST_F(DesktopMainWindow, AutoTrayWithoutNotificationAreaMinimises)
 {
     theSetting.m_setting.nAutoTray = 1;

@@ -65,6 +65,14 @@ TEST(DialogFit, ScalesBothAxesAndTheFontOnlyWhenTheTemplateDoesNotFit)
     platform::DialogScale tiny = FitDialog(965, 478, f, QSize(320, 200));
     EXPECT_LE(std::lround(965 * tiny.unitX), 320);
     EXPECT_EQ(tiny.fontPixels, platform::kMinDialogFontPixels);
+    // A dialog that scrolls stops shrinking with its font, so its texts keep their room;
+    // one that fits at a readable size shrinks as before.
+    platform::DialogScale scrolled = FitDialog(965, 478, f, QSize(320, 200), true);
+    EXPECT_EQ(scrolled.fontPixels, platform::kMinDialogFontPixels);
+    EXPECT_DOUBLE_EQ(scrolled.unitX, base.width() / 4.0 * platform::kMinDialogFontPixels / 11.0);
+    EXPECT_DOUBLE_EQ(scrolled.unitY, base.height() / 8.0 * platform::kMinDialogFontPixels / 11.0);
+    platform::DialogScale roomy = FitDialog(965, 478, f, QSize(1358, 710), true);
+    EXPECT_DOUBLE_EQ(roomy.unitX, FitDialog(965, 478, f, QSize(1358, 710)).unitX);
 }
 
 TEST(DialogFit, FrameGoesCentredThenInsideTheArea)

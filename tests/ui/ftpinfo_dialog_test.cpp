@@ -1,6 +1,11 @@
 // The FTP settings dialog: its checks and what "OK" stores in "Setting.dat", and the
 // connection test against a real FTP server on 127.0.0.1.
+#include <chrono>
+#include <functional>
+
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "res/dlg_154_ftpinfo.h"
@@ -185,6 +190,49 @@ TEST_F(FtpInfoDialog, ASlowLoginLeavesTheUserInterfaceThreadFree)
     EXPECT_EQ(Test("127.0.0.1", std::to_string(slow.port()), FtpTestServer::kUser, "wrong"),
               "Failed to connect to ftp server.");
     EXPECT_GE(ticks, 10) << "the user-interface thread waited for the server";
+}
+
+// While a slow login (5 s) is tested the dialog says so and takes only Cancel, Escape
+// and the close box, any of which closes it at once; the test's result is dropped, also
+// after the dialog object is gone and the login has ended.
+TEST_F(FtpInfoDialog, ClosesDuringASlowTestAndDropsItsResult)
+{
+    FtpTestServer slow({.failDelaySeconds = 5});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    const std::function<void(CDlgFtpInfo&)> closers[] = {
+        [](CDlgFtpInfo& d) { Click(d, IDCANCEL); },
+        [](CDlgFtpInfo& d) { QTest::keyClick(d.GetWidget(), Qt::Key_Escape); },
+        [](CDlgFtpInfo& d) { d.GetWidget()->close(); },
+    };
+    for (const auto& close : closers) {
+        m_warnings.Clear();
+        std::chrono::steady_clock::time_point closed;
+        {
+            CDlgFtpInfo dlg;
+            Open(dlg, IDD_FTP_INFO);
+            Fill(dlg, "127.0.0.1", std::to_string(slow.port()), FtpTestServer::kUser, "wrong");
+            bool testing = false;
+            QTimer::singleShot(500, [&] {
+                auto* test = Control<QAbstractButton>(dlg, IDC_FTP_TEST);
+                testing = test->text() == "Testing..." && !test->isEnabled() &&
+                          !Control<QAbstractButton>(dlg, IDOK)->isEnabled() && !Edit(dlg, IDC_FTP_SERVER)->isEnabled();
+                // Enter sends OK, which nothing takes while the test runs.
+                QTest::keyClick(dlg.GetWidget(), Qt::Key_Return);
+                closed = std::chrono::steady_clock::now();
+                close(dlg);
+            });
+            Click(dlg, IDC_FTP_TEST);
+            auto waited = std::chrono::steady_clock::now() - closed;
+            EXPECT_TRUE(testing) << "the dialog did not show the running test";
+            EXPECT_LT(waited, std::chrono::milliseconds(500)) << "closing waited for the test";
+            EXPECT_FALSE(IsOpen(dlg));
+            EXPECT_EQ(dlg.m_pFtpConnection, nullptr);
+            EXPECT_FALSE(HasSettingFile()) << "OK was taken during the test";
+        }
+        // The dialog is gone; its test's thread, woken by the abort, ends on its own.
+        QTest::qWait(1000);
+        EXPECT_TRUE(m_warnings.Texts().empty()) << m_warnings.Texts().front();
+    }
 }
 
 TEST_F(FtpInfoDialog, KeepsOnlyTheNewestTestsConnection)

@@ -1,5 +1,6 @@
 #include "ui/dialogs/DlgAddCam.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -167,6 +168,17 @@ BOOL CDlgAddCam::OnInitDialog()
         CRect rc;
         frame->GetWindowRect(&rc);
         ScreenToClient(&rc);
+        // On a screen too small for the dialog at a readable size the dialog scrolls; the
+        // frame then shrinks, keeping its shape, so that it can be seen whole with its label.
+        CRect client;
+        GetClientRect(&client);
+        double fit = std::min({1.0, double(client.Height() - rc.top) / rc.Height(),
+                               double(client.Width() - 8) / rc.Width()});
+        if (fit < 1.0) {
+            rc.right = rc.left + LONG(rc.Width() * fit);
+            rc.bottom = rc.top + LONG(rc.Height() * fit);
+            frame->MoveWindow(&rc);
+        }
         m_wndPreview.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, this, IDC_PREVIEW);
     }
     m_wndPreview.SetPreview(TRUE);

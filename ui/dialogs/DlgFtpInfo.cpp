@@ -1,7 +1,7 @@
 #include "ui/dialogs/DlgFtpInfo.h"
 
-#include <atomic>
 #include <cctype>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -16,6 +16,54 @@
 #include "ui/Warning.h"
 #include "ui/dialogs/WaitCursor.h"
 
+// One connection test, shared by the dialog and the thread that runs it. Cancel or the
+// close box may end the dialog while the test still runs: the test is then dropped, and
+// whichever side comes last closes the connection it made.
+struct FtpTestRun {
+    CString server, port, user, password;
+    std::mutex lock;
+    QEventLoop* waiter = nullptr; // the dialog's wait, while it waits
+    bool done = false;
+    bool dropped = false;
+    CFtpConnection* connection = nullptr;
+    bool ok = false;
+};
+
+namespace {
+
+void RunFtpTest(FtpTestRun& run, CInternetSession& session)
+{
+    CFtpConnection* connection = nullptr;
+    bool ok = false;
+    try {
+        CString address = theApp.ResolveHostAddress(run.server);
+        // Port 0 (an empty field) makes the client use 21.
+        auto port = static_cast<INTERNET_PORT>(FtpPortNumber(run.port) & 0xFFFF);
+        connection = session.GetFtpConnection(address, run.user, run.password, port, FALSE);
+        ok = connection && connection->SetCurrentDirectory("/");
+        if (!ok) DiagLog("ftp", "connection test: cannot change to the folder / on %s", run.server.GetString());
+    } catch (...) {
+        DiagLogException("ftp", "connection test: cannot connect to the FTP server %s port %s",
+                         run.server.GetString(), run.port.GetString());
+        ok = false;
+    }
+    std::unique_lock<std::mutex> l(run.lock);
+    run.done = true;
+    if (run.dropped) {
+        l.unlock();
+        if (connection) {
+            connection->Close();
+            delete connection;
+        }
+        return;
+    }
+    run.connection = connection;
+    run.ok = ok;
+    if (run.waiter) QMetaObject::invokeMethod(run.waiter, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+} // namespace
+
 long long FtpPortNumber(const CString& strPort)
 {
     const char* p = strPort.GetString();
@@ -29,12 +77,15 @@ long long FtpPortNumber(const CString& strPort)
     return negative ? -value : value;
 }
 
-CDlgFtpInfo::CDlgFtpInfo(CWnd* pParent) : CDialog(IDD_FTP_INFO, pParent), m_session(nullptr, 1) {}
+CDlgFtpInfo::CDlgFtpInfo(CWnd* pParent)
+    : CDialog(IDD_FTP_INFO, pParent), m_session(std::make_shared<CInternetSession>(nullptr, 1))
+{
+}
 
 CDlgFtpInfo::~CDlgFtpInfo()
 {
     CloseConnection();
-    m_session.Close();
+    m_session->Close();
 }
 
 void CDlgFtpInfo::CloseConnection()
@@ -72,12 +123,14 @@ BOOL CDlgFtpInfo::OnInitDialog()
     for (int id : {IDC_FTP_SERVER, IDC_FTP_PORT, IDC_FTP_USER, IDC_FTP_PASSWORD, IDC_FTP_FOLDER})
         if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(id))) edit->SetLimitText(FTP_TEXT_MAX);
     UpdateData(FALSE);
-    m_session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 3000);
+    m_session->SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 3000);
     return TRUE;
 }
 
 BOOL CDlgFtpInfo::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    // While a test runs only Cancel (also Escape and the close box) is taken.
+    if (m_pTest && LOWORD(wParam) != IDCANCEL) return TRUE;
     if (LOWORD(wParam) == IDC_FTP_TEST && HIWORD(wParam) == BN_CLICKED) {
         OnTestConnection();
         return TRUE;
@@ -113,49 +166,70 @@ void CDlgFtpInfo::OnOK()
     EndDialog(IDOK);
 }
 
+void CDlgFtpInfo::OnCancel()
+{
+    if (m_pTest) {
+        // The test's result is dropped; its thread finishes on its own, sooner for the abort.
+        std::lock_guard<std::mutex> l(m_pTest->lock);
+        m_pTest->dropped = true;
+        if (m_pTest->waiter) m_pTest->waiter->quit();
+        m_session->Abort();
+    }
+    CDialog::OnCancel();
+}
+
+void CDlgFtpInfo::ShowTesting(bool bTesting)
+{
+    for (int id : {IDC_FTP_SERVER, IDC_FTP_PORT, IDC_FTP_USER, IDC_FTP_PASSWORD, IDC_FTP_TRANSFER, IDC_FTP_TEST, IDOK})
+        if (CWnd* c = GetDlgItem(id)) c->EnableWindow(!bTesting);
+    SetDlgItemText(IDC_FTP_TEST, bTesting ? "Testing..." : "Test Connection");
+}
+
 void CDlgFtpInfo::OnTestConnection()
 {
     UpdateData(TRUE);
     // Only the newest test's connection is kept; an older one is closed first.
     CloseConnection();
-    const CString server = m_strServer, portText = m_strPort, user = m_strUserId, password = m_strPassword;
-    CFtpConnection* connection = nullptr;
-    bool ok = false;
+    auto run = std::make_shared<FtpTestRun>();
+    run->server = m_strServer;
+    run->port = m_strPort;
+    run->user = m_strUserId;
+    run->password = m_strPassword;
     // Reaching the server and logging in may take the connect time-out and the login's
     // own bound, and the folder change the server's answer: the test runs on a thread of
-    // its own while this thread keeps painting and timing, taking no input meanwhile.
-    auto test = [&] {
-        try {
-            CString address = theApp.ResolveHostAddress(server);
-            // Port 0 (an empty field) makes the client use 21.
-            auto port = static_cast<INTERNET_PORT>(FtpPortNumber(portText) & 0xFFFF);
-            connection = m_session.GetFtpConnection(address, user, password, port, FALSE);
-            ok = connection && connection->SetCurrentDirectory("/");
-            if (!ok) DiagLog("ftp", "connection test: cannot change to the folder / on %s", server.GetString());
-        } catch (...) {
-            DiagLogException("ftp", "connection test: cannot connect to the FTP server %s port %s",
-                             server.GetString(), portText.GetString());
-            ok = false;
-        }
-    };
+    // its own, which owns what it uses, while the dialog says that it tests and takes
+    // nothing but Cancel and the close box.
+    QEventLoop loop;
     {
-        CWaitCursor wait;
-        QEventLoop loop;
-        std::atomic<bool> done{false};
-        std::thread worker;
+        CWaitCursor wait(Qt::BusyCursor);
+        ShowTesting(true);
+        m_pTest = run;
+        run->waiter = &loop;
         try {
-            worker = std::thread([&] {
-                test();
-                done = true;
-                QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-            });
+            std::thread([run, session = m_session] { RunFtpTest(*run, *session); }).detach();
         } catch (const std::system_error&) {
-            test(); // no thread to be had: the test blocks the dialog as it runs
-            done = true;
+            RunFtpTest(*run, *m_session); // no thread to be had: the test blocks the dialog as it runs
         }
-        while (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (worker.joinable()) worker.join();
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> l(run->lock);
+                if (run->done || run->dropped) {
+                    run->waiter = nullptr;
+                    break;
+                }
+            }
+            loop.exec();
+        }
+        m_pTest.reset();
     }
-    m_pFtpConnection = connection;
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> l(run->lock);
+        // A test that ended just as it was dropped leaves its connection to the dialog.
+        m_pFtpConnection = run->done ? run->connection : nullptr;
+        if (run->dropped) return;
+        ok = run->ok;
+    }
+    ShowTesting(false);
     ShowWarning(this, ok ? "Connected OK!" : "Failed to connect to ftp server.", 1);
 }

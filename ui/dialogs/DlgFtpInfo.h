@@ -3,6 +3,8 @@
 // values and stores nothing.
 #pragma once
 
+#include <memory>
+
 #include "platform/media/InternetSession.h"
 #include "platform/ui/Dialog.h"
 
@@ -17,7 +19,8 @@ public:
     CString m_strPassword;
     CString m_strFolder; // carried through: its field is hidden and disabled
     int m_nTransfer = 0;
-    CInternetSession m_session;
+    // Shared with a test that still runs after the dialog has closed.
+    std::shared_ptr<CInternetSession> m_session;
     CFtpConnection* m_pFtpConnection = nullptr;
 
     void OnTestConnection();
@@ -26,10 +29,14 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     void CloseConnection();
+    void ShowTesting(bool bTesting);
+
+    std::shared_ptr<struct FtpTestRun> m_pTest; // the test running now, if any
 };
 
 // The number at the start of a port text as the dialog reads it: blanks, then an

@@ -7,7 +7,8 @@
 
 class CWaitCursor {
 public:
-    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    // Qt::BusyCursor where the window still takes a click (a test that can be cancelled).
+    explicit CWaitCursor(Qt::CursorShape shape = Qt::WaitCursor) { QGuiApplication::setOverrideCursor(shape); }
     ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
