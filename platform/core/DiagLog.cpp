@@ -39,14 +39,15 @@ bool JoinsItem(const std::string& text, size_t i, size_t beyond)
     return beyond < text.size() && IsWordByte(static_cast<unsigned char>(text[beyond]));
 }
 
-// "scheme://user:password@host" becomes "scheme://***@host". The login's own delimiters
-// stand encoded in an address, so the last "@" before the path ends the user information.
+// "scheme://user:password@host" becomes "scheme://***@host". A login's "/?#@", blanks
+// and control characters stand encoded in an address (quotes and brackets may not), so
+// the last "@" before the path ends the user information.
 void HideUserInfo(std::string& line)
 {
     for (size_t at = line.find("://"); at != std::string::npos; at = line.find("://", at + 3)) {
         const size_t start = at + 3;
         size_t end = start;
-        while (end < line.size() && !std::strchr("/?#\"'<>", line[end]) &&
+        while (end < line.size() && !std::strchr("/?#", line[end]) &&
                !std::isspace(static_cast<unsigned char>(line[end])))
             ++end;
         if (end == start) continue;

@@ -50,6 +50,7 @@ TEST(DiagLogChild, WritesEachKindOfLine)
     }
     DiagLog("onvif", "%s", DiagErrnoText(ENOSPC).c_str());
     DiagLog("stream", "Connection to rtsp://u:p%%40ss@127.0.0.1:554/live?a=b@c failed; see http://[::1]:80/x@y");
+    DiagLog("stream", "opening \"rtsp://us\"er:<p'w>@127.0.0.1\"");
     DiagLog("stream", "sent Authorization: Basic dTpw");
     DiagWarn("ftp", "Camera %s: %d snapshot upload(s) dropped", "Back", 3);
 }
@@ -94,6 +95,7 @@ TEST(DiagLog, WritesOneLinePerCallWithAreaAndReason)
             {"ftp", "odd: unknown exception"},
             {"onvif", "No space left on device"},
             {"stream", "Connection to rtsp://***@127.0.0.1:554/live?a=b@c failed; see http://[::1]:80/x@y"},
+            {"stream", "opening \"rtsp://***@127.0.0.1\""},
             {"stream", "sent Authorization: ***"},
             {"ftp", "Camera Back: 3 snapshot upload(s) dropped"},
         };
