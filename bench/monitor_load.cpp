@@ -7,9 +7,11 @@
 // Every monitor saves a snapshot at every pass (the snapshots are counted as passes
 // and removed as they come), and with --ftp-port uploads it to the test FTP server
 // there. It prints the time until every monitor streams and the passes of each
-// sample. With --exit-on-line 1 it then prints READY, waits for a line on its input
-// (the caller freezes the servers meanwhile) and times the program's exit: every
-// monitor destroyed and every capture thread ended.
+// sample. With --exit-on-line 1 it then waits until every monitor streams (30 s at
+// most), prints READY, waits for a line on its input (the caller freezes the servers
+// meanwhile) and times the program's exit: every monitor destroyed and every capture
+// thread ended. A time that is not measured (all_streaming_s, exit_s) prints as -1,
+// and the exit status is 1 unless every monitor was streaming at the end.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -181,11 +183,13 @@ int main(int argc, char** argv)
     }
     double cpu = CpuSeconds() - cpu0;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    // Before an exit, every monitor is to stream when the servers are frozen.
+    if (exitOnLine)
+        for (int i = 0; i < 300 && allStreaming < 0; ++i) RunEvents(0.1);
     int streaming = 0;
     for (auto& m : monitors) streaming += m->IsStreaming() ? 1 : 0;
     double exitSeconds = -1;
     if (exitOnLine) {
-        for (int i = 0; i < 300 && allStreaming < 0; ++i) RunEvents(0.1);
         printf("READY\n");
         fflush(stdout);
         std::string line;
@@ -209,7 +213,8 @@ int main(int argc, char** argv)
     printf("\nsample_passes_per_s");
     for (double r : sampleRates) printf(" %.2f", r);
     printf("\nall_streaming_s %.2f\n", allStreaming);
-    if (exitOnLine) printf("exit_s %.2f\n", exitSeconds);
+    // Monitors that were not streaming had no read to cut short: their exit says nothing.
+    if (exitOnLine) printf("exit_s %.2f\n", streaming == count ? exitSeconds : -1.0);
     fs::remove_all(dir);
     return streaming == count ? 0 : 1;
 }

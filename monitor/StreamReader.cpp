@@ -85,17 +85,6 @@ size_t RtspUserInfoSize(const std::string& url)
     return s == "rtsp" || s == "rtsps" ? strlen(auth) : 0;
 }
 
-// Every occurrence of every secret, the longest first, becomes "***".
-void Scrub(std::string& text, std::vector<std::string> secrets)
-{
-    std::sort(secrets.begin(), secrets.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    for (const std::string& secret : secrets) {
-        if (secret.empty()) continue;
-        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-            text.replace(at, secret.size(), "***");
-    }
-}
-
 } // namespace
 
 // Marks the reader whose FFmpeg calls run on this thread for as long as it lives.
@@ -185,9 +174,9 @@ void CStreamReader::FfmpegLog(void* avcl, int level, const char* fmt, va_list ar
 void CStreamReader::LogLine(const std::string& message) const
 {
     std::lock_guard<std::mutex> l(m_logLock);
-    std::string text = message;
-    Scrub(text, m_secrets);
-    Scrub(text, m_urlSecrets);
+    std::vector<std::string> logins = m_secrets;
+    logins.insert(logins.end(), m_urlSecrets.begin(), m_urlSecrets.end());
+    const std::string text = DiagHideLogins(message, std::move(logins));
     DiagLog("stream", "%s%s%s", m_strLogName.c_str(), m_strLogName.empty() ? "" : ": ", text.c_str());
 }
 

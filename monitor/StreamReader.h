@@ -7,7 +7,9 @@
 // Readers share nothing: opens of different cameras run side by side.
 //
 // FFmpeg's own messages go to the diagnostic log (and nowhere else), each under the
-// name of the camera whose reader they come from, without the login of its address.
+// name of the camera whose reader they come from, without the login of its address:
+// the login's values are left out where they stand as items of their own (see
+// DiagHideLogins), never cut out of other words.
 #pragma once
 
 #include <chrono>
@@ -73,8 +75,9 @@ public:
     // Names the camera in the diagnostic log's lines on failed opens and reads, and in
     // FFmpeg's messages about its stream.
     void SetLogName(std::string name);
-    // Texts that never go to the log (the camera's login as it may stand in the
-    // address); the user information of the opened address is left out as well.
+    // Texts that never go to the log as items of their own (the camera's login in
+    // every form it may take in the address); so are the user name and password of
+    // the opened address.
     void SetLogSecrets(std::vector<std::string> secrets);
 
 private:

@@ -1,6 +1,8 @@
 // The diagnostic log: stdio's standard error, clock_gettime and localtime_r.
 #include "platform/core/DiagLog.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,51 @@ std::string Timestamp()
     size_t n = strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     snprintf(stamp + n, sizeof stamp - n, ".%03ld", now.tv_nsec / 1000000);
     return stamp;
+}
+
+bool IsWordByte(unsigned char c)
+{
+    return std::isalnum(c) || c >= 0x80 || c == '_';
+}
+
+// Whether text[i], next to an item, goes on with it; beyond is the character on its
+// other side (npos: none).
+bool JoinsItem(const std::string& text, size_t i, size_t beyond)
+{
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsWordByte(c) || c == '%') return true; // '%': an escape such as "%41" is one piece
+    if (c != '.' && c != '-' && c != '~') return false;
+    return beyond < text.size() && IsWordByte(static_cast<unsigned char>(text[beyond]));
+}
+
+// "scheme://user:password@host" becomes "scheme://***@host". A login's "/?#@", blanks
+// and control characters stand encoded in an address (quotes and brackets may not), so
+// the last "@" before the path ends the user information.
+void HideUserInfo(std::string& line)
+{
+    for (size_t at = line.find("://"); at != std::string::npos; at = line.find("://", at + 3)) {
+        const size_t start = at + 3;
+        size_t end = start;
+        while (end < line.size() && !std::strchr("/?#", line[end]) &&
+               !std::isspace(static_cast<unsigned char>(line[end])))
+            ++end;
+        if (end == start) continue;
+        const size_t sign = line.rfind('@', end - 1);
+        if (sign == std::string::npos || sign < start) continue;
+        line.replace(start, sign - start, "***");
+    }
+}
+
+// A request's header as FFmpeg or libcurl may echo it: the credentials go, the name stays.
+void HideAuthorization(std::string& line)
+{
+    static const std::string name = "authorization:";
+    auto it = std::search(line.begin(), line.end(), name.begin(), name.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    if (it == line.end()) return;
+    size_t value = size_t(it - line.begin()) + name.size();
+    while (value < line.size() && line[value] == ' ') ++value;
+    if (value < line.size()) line.replace(value, std::string::npos, "***");
 }
 
 // Formats the line and hands it to stdio in one call: stdio holds the stream's lock for
@@ -50,6 +97,8 @@ void FormatAndWrite(const char* area, const char* fmt, va_list args, const char*
     // A message never breaks the one-event-one-line rule.
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
+    HideUserInfo(line);
+    HideAuthorization(line);
     line += '\n';
     fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -115,6 +164,27 @@ void DiagWarn(const char* area, const char* fmt, ...) noexcept
     va_start(args, fmt);
     WriteLine(area, fmt, args, nullptr);
     va_end(args);
+}
+
+std::string DiagHideLogins(std::string text, std::vector<std::string> logins)
+{
+    // The longest first: a login that holds another is hidden whole.
+    std::sort(logins.begin(), logins.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (const std::string& login : logins) {
+        if (login.empty()) continue;
+        for (size_t at = text.find(login); at != std::string::npos;) {
+            const size_t end = at + login.size();
+            const bool joinsBefore = at > 0 && JoinsItem(text, at - 1, at >= 2 ? at - 2 : std::string::npos);
+            const bool joinsAfter = end < text.size() && JoinsItem(text, end, end + 1);
+            if (joinsBefore || joinsAfter) {
+                at = text.find(login, at + 1);
+                continue;
+            }
+            text.replace(at, login.size(), "***");
+            at = text.find(login, at + 3);
+        }
+    }
+    return text;
 }
 
 std::string DiagErrnoText(int err)

@@ -5,10 +5,13 @@
 // "" and "0". Nothing is written to files.
 //
 // Every line is "yyyy-mm-dd hh:mm:ss.mmm <area>: <message>" in local time, written with
-// one call, so lines of different threads never mix.
+// one call, so lines of different threads never mix. No line shows the user information
+// of an address ("rtsp://user:password@host" reads "rtsp://***@host") or the value of
+// an Authorization header.
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Whether NORVANTA_LOG turns the log on; read at the first call.
 bool IsDiagLogOn();
@@ -22,6 +25,14 @@ void DiagLogException(const char* area, const char* fmt, ...) noexcept __attribu
 
 // A line written whether the log is on or not: for the losses that the user must hear of.
 void DiagWarn(const char* area, const char* fmt, ...) noexcept __attribute__((format(printf, 2, 3)));
+
+// The text with every whole item that equals one of logins replaced by "***": a login
+// as it stands in a path segment, a query value or a message of its own ("hostname u:"),
+// never a piece of another word, so a short login leaves the words around it whole.
+// An item is bounded by the text's ends or by characters that cannot go on a word
+// (a dot or dash goes on one only when a letter or digit follows it: "u.sdp" is one item,
+// the "u" of "hostname u." stands alone).
+std::string DiagHideLogins(std::string text, std::vector<std::string> logins);
 
 // strerror's text of an error number, safe on any thread.
 std::string DiagErrnoText(int err);

@@ -47,12 +47,20 @@ const Login kLogins[] = {
     {"Uj0#?/@% \u00e9%41Nv7", "Yc3#?/@:% \u00e9%41Dl6"},
 };
 
+// Logins of one and two letters, each of them inside words of the log ("timed out",
+// "FFmpeg tcp", "Connection refused", "failed").
+const Login kShortLogins[] = {
+    {"u", "p"},
+    {"on", "ed"},
+};
+
 constexpr char kTemplate[] = "rtsp://{%name}:{%password}@{%ip}:{%port}/secure720";
 
 std::vector<std::pair<std::string, std::string>> ServerLogins()
 {
     std::vector<std::pair<std::string, std::string>> logins;
     for (const Login& l : kLogins) logins.emplace_back(l.user, l.password);
+    for (const Login& l : kShortLogins) logins.emplace_back(l.user, l.password);
     return logins;
 }
 
@@ -73,7 +81,9 @@ TEST(StreamLogin, EveryLoginOpensWithBasicAndWithDigest)
         const char* method = digest ? "Digest" : "Basic";
         RtspTestServer server({.logins = ServerLogins(), .digest = digest});
         ASSERT_TRUE(server.ok()) << server.error();
-        for (const Login& l : kLogins) {
+        std::vector<Login> all(std::begin(kLogins), std::end(kLogins));
+        all.insert(all.end(), std::begin(kShortLogins), std::end(kShortLogins));
+        for (const Login& l : all) {
             CAMERAINFO info = LoginRecord("Login", "/tmp", l.user, l.password, server.port());
             BOOL credentials = FALSE;
             const CString url = ExpandUrlTemplate(kTemplate, info, credentials);
@@ -148,13 +158,16 @@ TEST(StreamLogin, LoginsAroundTheReadersLimitOpenOrSayTheyDoNotFit)
 constexpr char kLogChild[] = "NORVANTA_LOGIN_LOG_CHILD";
 constexpr auto kLogChildRun = std::chrono::seconds(10);
 
-// For every login: a camera that streams until its server goes away and then cannot
-// reconnect, one whose password is wrong, and one on a closed port whose template puts
-// the login into the path and the query; and a camera whose login is too long for the
-// reader. All of them run for ten seconds at least.
+// For every login (the short ones when the variable says "short"): a camera that streams
+// until its server goes away and then cannot reconnect, one whose password is wrong, and
+// one on a closed port whose template puts the login into the path and the query; and a
+// camera whose login is too long for the reader. All of them run for ten seconds at least.
 TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
 {
     if (!std::getenv(kLogChild)) GTEST_SKIP() << "runs as a child of StreamLoginLog's tests";
+    const bool shortOnes = std::string(std::getenv(kLogChild)) == "short";
+    std::vector<Login> logins(std::begin(kLogins), std::end(kLogins));
+    if (shortOnes) logins.assign(std::begin(kShortLogins), std::end(kShortLogins));
     const auto start = std::chrono::steady_clock::now();
     TempDir app;
     UseProgramDir(app);
@@ -173,7 +186,7 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
     ASSERT_NE(closed.port(), 0);
     std::vector<std::unique_ptr<Camera>> right, failing;
     int i = 0;
-    for (const Login& l : kLogins) {
+    for (const Login& l : logins) {
         const std::string n = std::to_string(i++);
         auto add = [&](std::vector<std::unique_ptr<Camera>>& to, const std::string& name, const char* model,
                        const std::string& password, int port) {
@@ -227,20 +240,20 @@ std::vector<std::string> LoginTexts()
     return texts;
 }
 
-TEST(StreamLoginLog, NamesTheCameraInFfmpegsMessagesAndNeverShowsALogin)
+// The lines of the child's cameras, word for word whatever their logins: FFmpeg's
+// messages, one line each, under the camera they are about, and the program's own
+// lines on failed opens and on the lost streams.
+void ExpectTheCamerasLines(const SelfRunResult& run)
 {
-    SelfRunResult run = RunSelf("StreamLoginLogChild.*", std::string("NORVANTA_LOG=1 ") + kLogChild + "=1");
-    ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = LogLines(run);
-    // FFmpeg's messages, one line each, under the camera they are about.
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: FFmpeg rtsp: method DESCRIBE failed: 401 Unauthorized)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(
         lines, R"(stream: Camera Path\d: FFmpeg tcp: Connection to tcp://127\.0\.0\.1:\d+\?timeout=0 failed: .+)"))
         << run.err;
-    // The program's own lines on failed opens and on the lost streams.
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
-    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Path\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Path\d: cannot open rtsp://127\.0\.0\.1:\d+: Connection refused)"))
+        << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: (cannot read|no frame from) rtsp://127\.0\.0\.1:\d+: .+)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
@@ -252,8 +265,32 @@ TEST(StreamLoginLog, NamesTheCameraInFfmpegsMessagesAndNeverShowsALogin)
     EXPECT_EQ(lines.size(), run.Lines().size()) << "not all whole log lines:\n" << run.err;
     for (const std::string& line : lines)
         EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+: Camera .+"))) << line;
+}
+
+TEST(StreamLoginLog, NamesTheCameraInFfmpegsMessagesAndNeverShowsALogin)
+{
+    SelfRunResult run = RunSelf("StreamLoginLogChild.*", std::string("NORVANTA_LOG=1 ") + kLogChild + "=1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectTheCamerasLines(run);
     for (const std::string& text : LoginTexts())
         EXPECT_EQ(run.err.find(text), std::string::npos) << "\"" << text << "\" in the log:\n" << run.err;
+}
+
+// A login of a letter or two is no reason to cut letters out of the log's words: no
+// line needs anything hidden, and no login stands in one as a word of its own.
+TEST(StreamLoginLog, ShortLoginsLeaveTheWordsWhole)
+{
+    SelfRunResult run = RunSelf("StreamLoginLogChild.*", std::string("NORVANTA_LOG=1 ") + kLogChild + "=short");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectTheCamerasLines(run);
+    EXPECT_EQ(run.err.find("***"), std::string::npos) << run.err;
+    for (const Login& l : kShortLogins) {
+        for (const std::string value : {l.user, l.password}) {
+            const std::regex word("(^|[^A-Za-z0-9])" + value + "([^A-Za-z0-9]|$)");
+            for (const std::string& line : LogLines(run))
+                EXPECT_FALSE(std::regex_search(line, word)) << "\"" << value << "\" in: " << line;
+        }
+    }
 }
 
 // With the log off, failing cameras write nothing: FFmpeg's messages go nowhere either.

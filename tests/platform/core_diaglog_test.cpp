@@ -49,6 +49,9 @@ TEST(DiagLogChild, WritesEachKindOfLine)
         DiagLogException("ftp", "odd");
     }
     DiagLog("onvif", "%s", DiagErrnoText(ENOSPC).c_str());
+    DiagLog("stream", "Connection to rtsp://u:p%%40ss@127.0.0.1:554/live?a=b@c failed; see http://[::1]:80/x@y");
+    DiagLog("stream", "opening \"rtsp://us\"er:<p'w>@127.0.0.1\"");
+    DiagLog("stream", "sent Authorization: Basic dTpw");
     DiagWarn("ftp", "Camera %s: %d snapshot upload(s) dropped", "Back", 3);
 }
 
@@ -91,6 +94,9 @@ TEST(DiagLog, WritesOneLinePerCallWithAreaAndReason)
             {"ftp", "Camera Back: cannot connect: curl said no"},
             {"ftp", "odd: unknown exception"},
             {"onvif", "No space left on device"},
+            {"stream", "Connection to rtsp://***@127.0.0.1:554/live?a=b@c failed; see http://[::1]:80/x@y"},
+            {"stream", "opening \"rtsp://***@127.0.0.1\""},
+            {"stream", "sent Authorization: ***"},
             {"ftp", "Camera Back: 3 snapshot upload(s) dropped"},
         };
         auto lines = run.Lines();
@@ -120,4 +126,40 @@ TEST(DiagLog, LinesOfConcurrentWritersStayWhole)
     }
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kLinesEach; ++i) EXPECT_TRUE(seen[t][i]) << "thread " << t << " line " << i;
+}
+
+// A login is hidden where it stands as an item of its own, whatever its length, and
+// never cut out of the words around it.
+TEST(DiagLog, HidesLoginsAsWholeItemsOnly)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> logins;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // One-letter logins in the log's own words: nothing is touched.
+        {"Camera A: cannot open rtsp://127.0.0.1:8650: timed out", {"u", "p"},
+         "Camera A: cannot open rtsp://127.0.0.1:8650: timed out"},
+        {"FFmpeg tcp: Connection to tcp://127.0.0.1:8650?timeout=0 failed: Connection refused", {"u", "p", "127", "1"},
+         "FFmpeg tcp: Connection to tcp://127.0.0.1:8650?timeout=0 failed: Connection refused"},
+        {"FFmpeg rtsp: method DESCRIBE failed: 401 Unauthorized", {"U", "n", "40", "01"},
+         "FFmpeg rtsp: method DESCRIBE failed: 401 Unauthorized"},
+        // As items of an address, and as a message's own item.
+        {"rtsp://127.0.0.1:554/u/p?user=u&password=p", {"u", "p"}, "rtsp://127.0.0.1:554/***/***?user=***&password=***"},
+        {"Failed to resolve hostname u: unknown", {"u"}, "Failed to resolve hostname ***: unknown"},
+        {"hostname ab.", {"ab"}, "hostname ***."},
+        {"\"ab\" (ab) [ab] ab,ab;ab", {"ab"}, "\"***\" (***) [***] ***,***;***"},
+        // A dot, dash or escape that goes on into a name keeps the item whole.
+        {"/u.sdp /cam-u /u-1 /%41u /u%20x /u_1", {"u"}, "/u.sdp /cam-u /u-1 /%41u /u%20x /u_1"},
+        {"/%41/", {"41"}, "/%41/"},
+        // Encoded and raw forms, the longest first; delimiters inside a login.
+        {"/Yc3%23%3F/ raw Yc3#? end", {"Yc3#?", "Yc3%23%3F"}, "/***/ raw *** end"},
+        {"rtsp://Uf6 Nv7:Wr8 Ek2@h/", {"Uf6 Nv7", "Wr8 Ek2"}, "rtsp://***:***@h/"},
+        {"pw=ab abc", {"ab", "abc"}, "pw=*** ***"},
+        {"\u00e9t\u00e9 \u00e9", {"\u00e9"}, "\u00e9t\u00e9 ***"},
+        {"nothing to hide", {}, "nothing to hide"},
+        {"empty", {""}, "empty"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DiagHideLogins(c.text, c.logins), c.expected) << c.text;
 }
