@@ -124,7 +124,7 @@ static UINT MouseFlags(const QMouseEvent* e)
 // a modal dialog that belongs to a window goes wherever its owner goes: neither is left
 // minimised on its own, which would show a window that takes no input or hide the one
 // that does. The window manager minimised it already; it is given back at once.
-static bool UndoMinimise(QWidget* w)
+static bool UndoMinimise(QWidget* w, Qt::WindowStates before)
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return false;
@@ -132,10 +132,11 @@ static bool UndoMinimise(QWidget* w)
     bool ownedDialog = modal == w && w->windowType() == Qt::Dialog && w->parentWidget() && IsModalDialogWidget(w);
     if (!blocked && !ownedDialog) return false;
     QPointer<QWidget> window(w), top(modal);
-    QTimer::singleShot(0, w, [window, top] {
-        if (window && window->isMinimized()) window->showNormal();
+    // Back to the state it had, so a maximised window stays maximised.
+    QTimer::singleShot(0, w, [window, top, before] {
+        if (window && window->isMinimized()) window->setWindowState(before & ~Qt::WindowMinimized);
         if (top && top->isVisible()) {
-            if (top->isMinimized()) top->showNormal();
+            if (top->isMinimized()) top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
             top->raise();
             top->activateWindow();
         }
@@ -201,7 +202,7 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowStateChange: {
         auto* se = static_cast<QWindowStateChangeEvent*>(event);
         if (m_pWidget->isMinimized() && !(se->oldState() & Qt::WindowMinimized)) {
-            if (UndoMinimise(m_pWidget)) return false;
+            if (UndoMinimise(m_pWidget, se->oldState())) return false;
             Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0, nullptr);
         }
         return false;

@@ -113,12 +113,17 @@ protected:
         QPoint off = frame.topLeft() - want;
         EXPECT_TRUE(std::abs(off.x()) <= 20 && std::abs(off.y()) <= 20)
             << "not centred on its owner: off by " << off.x() << "," << off.y();
+        const bool maximised = WmMaximised(main);
         for (QWidget* minimised : {w, main}) {
             ASSERT_TRUE(Shell("xdotool windowminimize " + WinId(minimised)));
             WaitFor([] { return false; }, 500);
             EXPECT_TRUE(WaitFor([&] { return Shown(w) && Shown(main); }, 5000))
                 << (minimised == w ? "the dialog" : "the main window") << " minimised: main window "
                 << (Shown(main) ? "shown" : "not shown") << ", dialog " << (Shown(w) ? "shown" : "not shown");
+            // Given back as it was: a maximised main window stays maximised.
+            EXPECT_TRUE(WaitFor([&] { return WmMaximised(main) == maximised; }, 5000))
+                << (minimised == w ? "the dialog" : "the main window") << " minimised: the main window "
+                << (maximised ? "lost" : "took") << " its maximised state";
         }
     }
 
