@@ -169,8 +169,14 @@ void CFtpUploader::Run()
             if (!job.bConnect) --m_nWaitingUploads;
             else m_bOffline = true; // from the moment the connect is taken
         }
-        if (job.bConnect) DoConnect(job.ftp);
-        else Send(job);
+        if (job.bConnect) {
+            // A camera whose stream keeps failing starts a cycle every second: a server
+            // that failed is still tried at most once in kRetryEvery.
+            if (m_pFtpConnection || !m_bFailureSaid || std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery)
+                DoConnect(job.ftp);
+        } else {
+            Send(job);
+        }
     }
 }
 

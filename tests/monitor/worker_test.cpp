@@ -565,7 +565,8 @@ TEST_F(UploaderTest, ALinkSwappedInAtTheSnapshotIsNotSent)
 
 // A server that takes no login (a dead one behind a proxy would do the same) while
 // snapshots come ten a second, with no connect asked for first (transfer switched on
-// while the camera ran): tried once at once and once more after ten seconds.
+// while the camera ran), and a camera whose stream keeps failing asks for a connect
+// every second: tried once at once and once more after ten seconds.
 TEST_F(UploaderTest, AServerThatFailsIsTriedAtMostOnceInTenSeconds)
 {
     FtpTestServer ftp({.password = "not the one set"});
@@ -573,8 +574,9 @@ TEST_F(UploaderTest, AServerThatFailsIsTriedAtMostOnceInTenSeconds)
     CFtpUploader up("Dead");
     const FTPINFO to = LocalFtp(ftp.port());
     const auto end = Clock::now() + CFtpUploader::kRetryEvery + std::chrono::seconds(2);
-    while (Clock::now() < end) {
+    for (int i = 0; Clock::now() < end; ++i) {
         up.UploadFile(m_snap.c_str(), "n.jpg", to);
+        if (i % 10 == 9) up.Connect(to);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(WaitUntil([&] { return up.GetWaitingJobs() == 0; }));
