@@ -40,6 +40,12 @@ constexpr DWORD kConnectTimeoutMs = 3000;
 constexpr auto kRefusedStep = std::chrono::milliseconds(250);
 constexpr auto kReconnectPatience = std::chrono::milliseconds(kConnectTimeoutMs);
 
+bool SameServer(const FTPINFO& a, const FTPINFO& b)
+{
+    return a.strServer == b.strServer && a.strPort == b.strPort && a.strUser == b.strUser &&
+           a.strPassword == b.strPassword && a.strFolder == b.strFolder;
+}
+
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
 };
@@ -171,8 +177,10 @@ void CFtpUploader::Run()
         }
         if (job.bConnect) {
             // A camera whose stream keeps failing starts a cycle every second: a server
-            // that failed is still tried at most once in kRetryEvery.
-            if (m_pFtpConnection || !m_bFailureSaid || std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery)
+            // that failed is still tried at most once in kRetryEvery, unless the settings
+            // changed meanwhile.
+            if (m_pFtpConnection || !m_bFailureSaid || !SameServer(job.ftp, m_failedFtp) ||
+                std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery)
                 DoConnect(job.ftp);
         } else {
             Send(job);
@@ -313,6 +321,7 @@ void CFtpUploader::ConnectFailed(const FTPINFO& ftp, const std::string& why)
 {
     // A stop cuts the login short: that is no failure of the server's.
     if (Aborted()) return;
+    m_failedFtp = ftp;
     if (m_bFailureSaid) {
         DiagLog("ftp", "Camera %s: cannot connect to the FTP server %s port %s: %s", m_strCamera.GetString(),
                 ftp.strServer.GetString(), ftp.strPort.GetString(), why.c_str());

@@ -114,6 +114,7 @@ private:
     std::unique_ptr<CFtpConnection> m_pFtpConnection;
     std::chrono::steady_clock::time_point m_lastTry{}; // of a connect; none yet: {}
     bool m_bFailureSaid = false;            // since the last good connection
+    FTPINFO m_failedFtp;                    // the settings of the last failed connect
     bool m_bUploadFailureSaid = false;      // since the last good upload
 
     std::atomic<int> m_nDropped{0};
