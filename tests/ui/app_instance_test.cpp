@@ -252,7 +252,7 @@ TEST_F(AppTest, StopSignalEndsWhatIsOpenAndTheProgramWithoutTheExitLogin)
         SCOPED_TRACE(c.name);
         if (c.box) platform::SetWarningPresenter(platform::MessageBoxPresenter);
         std::string loginTitle;
-        int boxAnswer = 0;
+        int boxAnswer = 0, laterAnswer = 0;
         bool closeReturned = false;
         // Only the signal may end the run; one that does not arrive fails here rather
         // than hang.
@@ -261,6 +261,7 @@ TEST_F(AppTest, StopSignalEndsWhatIsOpenAndTheProgramWithoutTheExitLogin)
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&hung] {
             hung = true;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
             PostQuitMessage(0);
         });
         guard.start(20000);
@@ -282,6 +283,8 @@ TEST_F(AppTest, StopSignalEndsWhatIsOpenAndTheProgramWithoutTheExitLogin)
                     raise(c.sig);
                 });
                 boxAnswer = ShowWarning(main->GetSafeHwnd(), "Do you want to delete camera?", 2);
+                // A box asked for after the signal waits on nobody.
+                laterAnswer = ShowWarning(main->GetSafeHwnd(), "Do you want to delete camera?", 2);
             } else {
                 raise(c.sig);
             }
@@ -296,6 +299,7 @@ TEST_F(AppTest, StopSignalEndsWhatIsOpenAndTheProgramWithoutTheExitLogin)
         }
         if (c.box) {
             EXPECT_EQ(boxAnswer, IDNO) << "the box's answer is the one that deletes nothing";
+            EXPECT_EQ(laterAnswer, IDNO);
         } else {
             EXPECT_TRUE(m_warnings.Texts().empty());
         }
