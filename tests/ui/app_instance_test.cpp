@@ -1,6 +1,6 @@
 // The application object: the single-instance lock across processes, the refusal of a
-// second start, the start-up login, a whole run of the main window, and the autostart
-// entry.
+// second start, the start-up login, a whole run of the main window and its end by a
+// stop signal, and the autostart entry.
 #include <gtest/gtest.h>
 
 #include <signal.h>
