@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
 #include "monitor/CamMonitor.h"
 #include "platform/core/AppContext.h"
 #include "platform/core/FileUtil.h"
@@ -19,6 +23,7 @@
 #include "store/InterfaceSetting.h"
 #include "ui/DlgAuth.h"
 #include "ui/QuelmarkDlg.h"
+#include "ui/StopSignals.h"
 #include "ui/Warning.h"
 
 CQuelmarkApp theApp;
@@ -96,6 +101,14 @@ BOOL CQuelmarkApp::InitInstance()
 
 BOOL CQuelmarkApp::StartProgram()
 {
+    // A signal from here on ends the program through the shut-down below; without this
+    // it would die at once, with uploads cut unsaid and snapshot files half written.
+    m_bStopping = false;
+    CStopSignals stopSignals([this](int sig) { StopBySignal(sig); });
+    struct Attended {
+        ~Attended() { platform::SetWarningsUnattended(false); }
+    } attended;
+
     CWinApp::InitInstance();
     if (IsAlreadyRunning()) {
         ShowWarning(nullptr, "Application is already running in system tray.", 1);
@@ -137,6 +150,29 @@ BOOL CQuelmarkApp::StartProgram()
             fprintf(stderr, "Some camera capture threads had not ended after %d ms.\n", kCaptureThreadExitMs);
     }
     return FALSE;
+}
+
+void CQuelmarkApp::StopBySignal(int sig)
+{
+    if (m_bStopping) {
+        fprintf(stderr, "Norvanta: %s while stopping; the stop goes on.\n", CStopSignals::Name(sig));
+        return;
+    }
+    m_bStopping = true;
+    fprintf(stderr, "Norvanta: %s: stopping the cameras and ending.\n", CStopSignals::Name(sig));
+    // The session is ending or someone asked from outside: nobody is there to answer a
+    // box, and the exit login is not asked.
+    platform::SetWarningsUnattended(true);
+    for (int i = 0; i < 8; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    // Message boxes and the folder browser run loops of their own; the program's
+    // dialogs end with the quit below.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QDialog*>(w); box && box->isVisible()) box->reject();
+    PostQuitMessage(0);
 }
 
 int CQuelmarkApp::ExitInstance()

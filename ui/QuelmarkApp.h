@@ -33,6 +33,10 @@ public:
     void SetAutoStart(int bEnable);
     // Releases the single-instance lock (also done by ExitInstance).
     void ReleaseInstanceLock();
+    // SIGTERM, SIGINT or SIGHUP while StartProgram runs: ends every open dialog, box
+    // and menu and the main window's loop, so the program shuts down as after "Exit ",
+    // without the exit login. A later signal only says that the stop goes on.
+    void StopBySignal(int sig);
 
     BOOL IsIPv4Address(const char* pszText);
     CString ResolveHostAddress(const char* pszHost);
@@ -45,6 +49,8 @@ public:
     // The lock's name: per user and desktop session, after the program's GUID.
     CString m_strLockName;
     HACCEL m_hAccel = nullptr;
+    // Set by the first stop signal of a run.
+    bool m_bStopping = false;
 
     // The folder that receives the autostart entry ($XDG_CONFIG_HOME/autostart,
     // by default ~/.config/autostart).

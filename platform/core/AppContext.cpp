@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "platform/core/DiagLog.h"
 #include "platform/core/HostAddress.h"
+#include "platform/core/Types.h"
 
 namespace platform {
 namespace {
@@ -10,6 +12,7 @@ namespace {
 std::mutex g_lock;
 CString g_appDir;
 WarningFn g_warn;
+bool g_unattended = false;
 ResolveFn g_resolve;
 
 } // namespace
@@ -29,11 +32,23 @@ void SetAppDir(const CString& dir)
 int Warn(void* owner, const char* text, int type)
 {
     WarningFn fn;
+    bool unattended;
     {
         std::lock_guard<std::mutex> lock(g_lock);
         fn = g_warn;
+        unattended = g_unattended;
+    }
+    if (unattended) {
+        DiagWarn("warning", "%s (not shown: the program is stopping)", text ? text : "");
+        return type == 2 ? IDNO : IDOK;
     }
     return fn ? fn(owner, text, type) : 0;
+}
+
+void SetWarningsUnattended(bool bUnattended)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_unattended = bUnattended;
 }
 
 void SetWarningPresenter(WarningFn fn)

@@ -18,6 +18,9 @@ void SetAppDir(const CString& dir);
 using WarningFn = std::function<int(void* owner, const char* text, int type)>;
 int Warn(void* owner, const char* text, int type);
 void SetWarningPresenter(WarningFn fn);
+// While the program stops unasked (a signal), no box may wait for an answer: Warn then
+// writes the text on the standard error and answers OK, or No, which changes nothing.
+void SetWarningsUnattended(bool bUnattended);
 
 // Host text to address text ("" when it does not resolve). Safe from any thread.
 using ResolveFn = std::function<CString(const char* host)>;

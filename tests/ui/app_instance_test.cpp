@@ -1,8 +1,9 @@
 // The application object: the single-instance lock across processes, the refusal of a
-// second start, the start-up login, a whole run of the main window, and the autostart
-// entry.
+// second start, the start-up login, a whole run of the main window and its end by a
+// stop signal, and the autostart entry.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +11,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <QMessageBox>
+
 #include "res/resource.h"
 #include "store/AdminDigest.h"
 #include "tests/common/Unprivileged.h"
 #include "tests/ui/mainwnd_driver.h"
 #include "ui/DlgAuth.h"
 #include "ui/QuelmarkApp.h"
+#include "ui/Warning.h"
 
 using namespace mainwnd_test;
 using namespace options_test;
@@ -224,6 +228,88 @@ TEST_F(AppTest, RunsTheMainWindowUntilTrayExit)
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_EQ(platform::AppDir(), m_dir.dir().c_str());
     EXPECT_TRUE(m_warnings.Texts().empty());
+}
+
+// A stop signal ends whatever is open (the exit login, a message box, or nothing but
+// the main window) and the main window's loop, as "Exit " does but without a login; a
+// second signal while it stops changes nothing. Each case runs the program's start.
+TEST_F(AppTest, StopSignalEndsWhatIsOpenAndTheProgramWithoutTheExitLogin)
+{
+    struct Case {
+        const char* name;
+        int sig;
+        bool exitLogin; // the close box asks the exit login first
+        bool box;       // a Yes/No message box is open (the real one, not the recorder)
+    };
+    const Case cases[] = {
+        {"exit login", SIGTERM, true, false},
+        {"main window only", SIGHUP, false, false},
+        {"message box", SIGINT, false, true}, // last: it takes the recorder's place
+    };
+    SETTINGINFO flags{};
+    ASSERT_TRUE(theSetting.SaveSetting(flags));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.box) platform::SetWarningPresenter(platform::MessageBoxPresenter);
+        std::string loginTitle;
+        int boxAnswer = 0, laterAnswer = 0;
+        bool closeReturned = false;
+        // Only the signal may end the run; one that does not arrive fails here rather
+        // than hang.
+        bool hung = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&hung] {
+            hung = true;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+            PostQuitMessage(0);
+        });
+        guard.start(20000);
+        QTimer::singleShot(0, qApp, [&] {
+            auto* main = dynamic_cast<CQuelmarkDlg*>(AfxGetMainWnd());
+            ASSERT_NE(main, nullptr);
+            if (c.exitLogin) {
+                theSetting.m_setting.nRequireAuthApp = 1;
+                OnNextModal<CDlgAuth>([&loginTitle, &c](CDlgAuth& auth) {
+                    loginTitle = TitleOf(auth);
+                    raise(c.sig);
+                    raise(c.sig);
+                });
+                main->OnSysCommand(SC_CLOSE, 0);
+                closeReturned = true;
+            } else if (c.box) {
+                QTimer::singleShot(0, qApp, [&c] {
+                    ASSERT_TRUE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+                    raise(c.sig);
+                });
+                boxAnswer = ShowWarning(main->GetSafeHwnd(), "Do you want to delete camera?", 2);
+                // A box asked for after the signal waits on nobody.
+                laterAnswer = ShowWarning(main->GetSafeHwnd(), "Do you want to delete camera?", 2);
+            } else {
+                raise(c.sig);
+            }
+        });
+        EXPECT_FALSE(theApp.StartProgram());
+        ASSERT_FALSE(hung) << "the signal did not end the program";
+        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+        EXPECT_TRUE(theApp.m_bStopping);
+        if (c.exitLogin) {
+            EXPECT_EQ(loginTitle, "Exit Application");
+            EXPECT_TRUE(closeReturned) << "the login ended unconfirmed";
+        }
+        if (c.box) {
+            EXPECT_EQ(boxAnswer, IDNO) << "the box's answer is the one that deletes nothing";
+            EXPECT_EQ(laterAnswer, IDNO);
+        } else {
+            EXPECT_TRUE(m_warnings.Texts().empty());
+        }
+        // The signals end a test process again once the program is done.
+        struct sigaction now {};
+        sigaction(c.sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+        theSetting.m_setting.nRequireAuthApp = 0;
+    }
+    platform::SetWarningPresenter(nullptr);
 }
 
 TEST_F(AppTest, AutoStartEntryIsWrittenOnceAndRemoved)
