@@ -465,7 +465,11 @@ void CDlgAddCam::OnOK()
     if (m_strLoginPassword.IsEmpty()) { Refuse("Please type password."); return; }
     if (m_nFps < 0) { Refuse("Please confirm frame rate per second."); return; }
     if (m_nImagesPerSec < 0) { Refuse("Please confirm number images per second."); return; }
-    if (m_strImageFolder.IsEmpty()) { Refuse("Please input correct full path of saved folder."); return; }
+    // A relative folder would be made wherever the program happened to start.
+    if (m_strImageFolder.IsEmpty() || m_strImageFolder[0] != '/') {
+        Refuse("Please input correct full path of saved folder.");
+        return;
+    }
     if (!CheckTextLengths(TRUE)) return;
     CreateFolderTree(m_strImageFolder);
     if (m_nSaveMode < 0) { Refuse("Please choose mode to save images."); return; }
