@@ -94,18 +94,11 @@ CString Number(int n)
     return s;
 }
 
-} // namespace
-
-CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials)
+// Fills the tokens, standing in lower case, in their order. The host is put in as given.
+void FillTokens(CString& url, CAMERAINFO& info, CString host, BOOL& bCredentials)
 {
-    CString url = strTemplate;
-    url.MakeLower();
     if (FillLogin(url, "{%name}", FieldText(info.szLoginId))) bCredentials = TRUE;
     if (FillLogin(url, "{%password}", FieldText(info.szPassword))) bCredentials = TRUE;
-    // Blanks around a typed host are no part of it.
-    CString hostText = FieldText(info.szHost);
-    hostText.Trim();
-    CString host = platform::ResolveHost(hostText);
     // An IPv6 address goes in brackets, or its colons would read as a port.
     if (host.Find(':') >= 0 && host.Find('[') != 0 && url.Find("[{%ip}]") < 0) host = "[" + host + "]";
     Fill(url, "{%ip}", host);
@@ -116,6 +109,39 @@ CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bC
     Fill(url, "{%ch}", Number(info.nChannel));
     Fill(url, "{%st}", Number(info.nStream));
     Fill(url, "{%cust}", Number(info.nCustom));
+}
+
+// Blanks around a typed host are no part of it.
+CString TypedHost(const CAMERAINFO& info)
+{
+    CString host = FieldText(info.szHost);
+    host.Trim();
+    return host;
+}
+
+} // namespace
+
+CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials)
+{
+    CString url = strTemplate;
+    url.MakeLower();
+    FillTokens(url, info, platform::ResolveHost(TypedHost(info)), bCredentials);
+    return url;
+}
+
+CString FillUrlTemplate(const CString& strTemplate, const CAMERAINFO& info)
+{
+    CString url = strTemplate;
+    // The tokens in any case, the rest as written.
+    for (const char* token : {"{%name}", "{%password}", "{%ip}", "{%port}", "{%ch}", "{%st}", "{%cust}"}) {
+        const size_t length = std::strlen(token);
+        std::string& text = url.str();
+        for (size_t pos = 0; pos + length <= text.size(); ++pos)
+            if (CString(text.substr(pos, length)).CompareNoCase(token) == 0) text.replace(pos, length, token);
+    }
+    CAMERAINFO copy = info;
+    BOOL credentials = FALSE;
+    FillTokens(url, copy, TypedHost(info), credentials);
     return url;
 }
 

@@ -20,6 +20,11 @@
 // credential token occurs.
 CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials);
 
+// The address the template gives for the record as it stands: the tokens are found in
+// any case and filled as above, but nothing else of the template changes case and the
+// host goes in as typed, unresolved. The record is not changed.
+CString FillUrlTemplate(const CString& strTemplate, const CAMERAINFO& info);
+
 // Every form in which a login value can stand in a filled-in address (as stored, and
 // encoded for each part), so that a log can leave all of them out; none when empty.
 std::vector<std::string> UrlLoginForms(const CString& value);

@@ -156,6 +156,8 @@ int MessageBoxPresenter(void* owner, const char* text, int type)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), ToQ(text),
                     type == 2 ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    // Enter answers Yes, as on Windows, whichever button the style puts first.
+    if (type == 2) box.setDefaultButton(QMessageBox::Yes);
     int r = box.exec();
     if (type == 2) return r == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;

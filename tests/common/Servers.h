@@ -28,7 +28,9 @@
 // (colour bars), secure720, secure1080 (the ball, only with the credentials),
 // faint720 (a dark grey ball), cam1 ... cam9 (the ball at 640x360), mjpeg720 (the
 // ball as Motion JPEG) and notiming720 (H.264 without timing information): the
-// last two state no frame rate.
+// last two state no frame rate. "Live/Main?profile=Profile_1" (the ball at 640x360,
+// as an ONVIF camera names a stream) answers only with that path and query, and in
+// lower case.
 #pragma once
 
 #include <arpa/inet.h>

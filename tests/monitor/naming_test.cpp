@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,20 @@ TEST_F(UrlTemplateTest, HostIsTrimmedAndIPv6AddressesBracketed)
         BOOL cred = FALSE;
         EXPECT_EQ(ExpandUrlTemplate(c.tmpl, info, cred), CString(c.want)) << '"' << c.host << "\" " << c.tmpl;
     }
+}
+
+// What a template gives a camera, to compare with an address: tokens in any case,
+// the rest as written, the host as typed.
+TEST_F(UrlTemplateTest, FillKeepsTheCaseAndTheTypedHost)
+{
+    CAMERAINFO info = Record("Admin", "PaSS", " camhost ", 0);
+    const CAMERAINFO before = info;
+    EXPECT_EQ(FillUrlTemplate("RTSP://{%Name}:{%PASSWORD}@{%ip}:{%Port}/Live/CH{%CH}?Sub={%st}&c={%cust}", info),
+              CString("RTSP://Admin:PaSS@camhost:554/Live/CH2?Sub=1&c=7"));
+    EXPECT_EQ(memcmp(&info, &before, sizeof info), 0) << "the record is not changed";
+    info = Record("u", "p", "2001:db8::5", 8554);
+    EXPECT_EQ(FillUrlTemplate("rtsp://{%ip}:{%port}/Main", info), CString("rtsp://[2001:db8::5]:8554/Main"));
+    EXPECT_EQ(m_resolves, 0) << "nothing is resolved";
 }
 
 TEST(UrlTemplate, UnterminatedFieldsStopAtTheirEnd)

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -346,4 +348,20 @@ TEST(Accelerators, ReachTheMainWindowFromAModalDialog)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(main.commands, (std::vector<UINT>{32787, 32785}));
     EXPECT_EQ(Widget<QLineEdit>(dlg, kName), nullptr);
+}
+
+// Enter in a Yes/No warning answers Yes, as on Windows, whichever button the style
+// puts first.
+TEST(WarningBox, EnterAnswersYes)
+{
+    int shown = 0;
+    InsideModal([&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ++shown;
+        EXPECT_TRUE(box->defaultButton() && box->defaultButton() == box->button(QMessageBox::Yes));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(platform::MessageBoxPresenter(nullptr, "Add it?", 2), IDYES);
+    EXPECT_EQ(shown, 1);
 }

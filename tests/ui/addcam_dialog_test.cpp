@@ -170,6 +170,8 @@ TEST_F(AddCamTest, SaveChecksEachFieldInOrderAndStoresTheExactRecord)
         {[&] { Type(dlg, kHost, "127.0.0.1"); }, "Please type login id."},
         {[&] { Type(dlg, kLogin, "admin"); }, "Please type password."},
         {[&] { Type(dlg, kPassword, "secret"); }, "Please input correct full path of saved folder."},
+        // A relative folder would be made wherever the program was started.
+        {[&] { Type(dlg, kFolder, "snaps"); }, "Please input correct full path of saved folder."},
         // A number field the exchange cannot read stops "Save" with its own message.
         {[&] { Type(dlg, kFolder, folder); Type(dlg, kFps, ""); }, "Please enter an integer."},
     };

@@ -53,6 +53,7 @@ enum {
     kCamLogin = IDC_LOGIN_ID,
     kCamPassword = IDC_LOGIN_PASSWORD,
     kCamHost = IDC_HOST,
+    kCamPort = IDC_PORT,
     kCamSearch = IDC_SEARCH_CAMERA,
 };
 
@@ -446,22 +447,27 @@ TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
         Type(find, kUserPassword, "pw");
         QTest::keyClick(Edit(find, kUserPassword), Qt::Key_Return);
     });
-    EXPECT_TRUE(m_warnings.Texts().empty());
-    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    // The address goes into the host and port fields; no model gives it, so one is
+    // offered.
+    EXPECT_EQ(m_warnings.Texts().size(), 1u);
+    EXPECT_EQ(Text(cam, kCamHost), "127.0.0.1");
+    EXPECT_EQ(Text(cam, kCamPort), "8554");
     EXPECT_EQ(Text(cam, kCamLogin), "viewer");
     EXPECT_EQ(Text(cam, kCamPassword), "pw");
     EXPECT_EQ(Text(cam, kCamName), "Porch");
 
     // "Save" hands over only what it has: no empty text replaces a field's.
+    m_warnings.Clear();
     WithSearchDialog(cam, [&](CDlgFindOnvif& find) { Click(find, IDOK); });
-    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    EXPECT_EQ(Text(cam, kCamHost), "127.0.0.1");
     EXPECT_EQ(Text(cam, kCamLogin), "viewer");
     EXPECT_EQ(Text(cam, kCamPassword), "pw");
     WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
         Type(find, kUserId, "admin");
         Click(find, IDOK);
     });
-    EXPECT_EQ(Text(cam, kCamHost), kStreamUri);
+    EXPECT_TRUE(m_warnings.Texts().empty());
+    EXPECT_EQ(Text(cam, kCamHost), "127.0.0.1");
     EXPECT_EQ(Text(cam, kCamLogin), "admin");
     EXPECT_EQ(Text(cam, kCamPassword), "pw");
     EXPECT_EQ(Text(cam, kCamName), "Porch");

@@ -1,10 +1,13 @@
 #include "ui/dialogs/DlgAddCam.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
 
+#include "monitor/StreamAddress.h"
+#include "monitor/UrlTemplate.h"
 #include "platform/core/CArray.h"
 #include "platform/core/Charset.h"
 #include "platform/ui/Shell.h"
@@ -28,6 +31,10 @@ constexpr int kDefaultPort = 554;
 constexpr int kDefaultSliderPos = 40;
 constexpr int kMaxBrowsedFolder = 250;
 constexpr int kFolderTreeLimit = 255;
+// The room in the records, without the terminating NUL.
+constexpr int kHostMax = int(sizeof(CAMERAINFO::szHost)) - 1;
+constexpr int kCameraModelMax = int(sizeof(CAMERAINFO::szModel)) - 1;
+constexpr int kTemplateMax = int(sizeof(CAMERAMODEL::szUrl)) - 1;
 
 // Each address-template token and the label and field it brings up.
 struct TokenFields {
@@ -58,6 +65,60 @@ void PutText(char (&field)[N], const CString& text, const char (&stored)[N])
 {
     if (text == FieldText(stored)) std::memcpy(field, stored, N);
     else StoreFieldText(field, text);
+}
+
+bool HasLoginToken(const CString& strTemplate)
+{
+    CString lower = strTemplate;
+    lower.MakeLower();
+    return lower.Find("{%name}") >= 0 || lower.Find("{%password}") >= 0;
+}
+
+// Whether a model has the name, without regard to case, as the store looks models up.
+bool ModelNameTaken(const CString& strName)
+{
+    for (const CAMERAMODEL& m : theSetting.m_arrModel)
+        for (const std::string& form : platform::TypedForms(strName.str()))
+            if (FieldText(m.szModel).CompareNoCase(form.c_str()) == 0) return true;
+    return false;
+}
+
+// At most nMax bytes of the text, not cutting a UTF-8 character, without blanks at its end.
+CString Shortened(const CString& strText, int nMax)
+{
+    std::string text = strText.str();
+    if (int(text.size()) > nMax) {
+        size_t cut = size_t(nMax);
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+    }
+    CString shortened(text);
+    shortened.TrimRight();
+    return shortened;
+}
+
+// The name for a model made from a found camera: its maker and model, in one line
+// without "|" (the model file's separator), unique and short enough for a camera's
+// record to name it.
+CString FoundModelName(const CString& strManufacturer, const CString& strModel)
+{
+    const CString both = strManufacturer + " " + strModel;
+    std::string words;
+    for (char c : both.str()) {
+        const bool blank = static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '|' || c == ' ';
+        if (!blank) words += c;
+        else if (!words.empty() && words.back() != ' ') words += ' ';
+    }
+    CString base(words);
+    base.Trim();
+    if (base.IsEmpty()) base = "ONVIF camera";
+    CString name = Shortened(base, kCameraModelMax);
+    for (int n = 2; ModelNameTaken(name); ++n) {
+        CString suffix;
+        suffix.Format(" (%d)", n);
+        name = Shortened(base, kCameraModelMax - suffix.GetLength()) + suffix;
+    }
+    return name;
 }
 
 } // namespace
@@ -404,7 +465,11 @@ void CDlgAddCam::OnOK()
     if (m_strLoginPassword.IsEmpty()) { Refuse("Please type password."); return; }
     if (m_nFps < 0) { Refuse("Please confirm frame rate per second."); return; }
     if (m_nImagesPerSec < 0) { Refuse("Please confirm number images per second."); return; }
-    if (m_strImageFolder.IsEmpty()) { Refuse("Please input correct full path of saved folder."); return; }
+    // A relative folder would be made wherever the program happened to start.
+    if (m_strImageFolder.IsEmpty() || m_strImageFolder[0] != '/') {
+        Refuse("Please input correct full path of saved folder.");
+        return;
+    }
     if (!CheckTextLengths(TRUE)) return;
     CreateFolderTree(m_strImageFolder);
     if (m_nSaveMode < 0) { Refuse("Please choose mode to save images."); return; }
@@ -465,13 +530,115 @@ void CDlgAddCam::OnSearchCamera()
 {
     ShowWindow(SW_HIDE);
     CDlgFindOnvif dlg(nullptr);
-    if (dlg.DoModal() == IDOK) {
-        // Only these three, and only what the search has: an empty text never replaces
-        // a field's, and the other fields keep what the user typed meanwhile.
-        TakeFoundText(IDC_LOGIN_ID, m_strLoginId, dlg.m_strUserId);
-        TakeFoundText(IDC_LOGIN_PASSWORD, m_strLoginPassword, dlg.m_strUserPassword);
-        TakeFoundText(IDC_HOST, m_strHost, dlg.m_strCameraUrl);
-    }
+    const bool found = dlg.DoModal() == IDOK;
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
+    if (found) TakeFoundCamera(dlg);
+}
+
+void CDlgAddCam::TakeFoundCamera(const CDlgFindOnvif& dlg)
+{
+    // Only what the search has: an empty text never replaces a field's, and the other
+    // fields keep what the user typed meanwhile.
+    CStreamAddress found;
+    if (!dlg.m_strCameraUrl.IsEmpty() && !CheckFoundAddress(dlg.m_strCameraUrl, found)) return;
+    TakeFoundText(IDC_LOGIN_ID, m_strLoginId, dlg.m_strUserId);
+    TakeFoundText(IDC_LOGIN_PASSWORD, m_strLoginPassword, dlg.m_strUserPassword);
+    if (dlg.m_strCameraUrl.IsEmpty()) return;
+
+    // The camera's address goes into the fields a template fills.
+    TakeFoundText(IDC_HOST, m_strHost, found.m_strHost);
+    m_nPort = found.m_nPort;
+    CString port;
+    port.Format("%d", m_nPort);
+    SetDlgItemText(IDC_PORT, port);
+
+    const BOOL login = !dlg.m_strUserId.IsEmpty() || !found.m_strUserInfo.IsEmpty();
+    int model = FindFoundModel(found, login);
+    if (model < 0) model = AddFoundModel(found, login, dlg.m_strManufacturer, dlg.m_strModelName);
+    if (model < 0) return;
+    m_cboModel.SetCurSel(model);
+    OnSelchangeModel();
+}
+
+BOOL CDlgAddCam::CheckFoundAddress(const CString& strUrl, CStreamAddress& found)
+{
+    const char* const keep = " The camera's fields are left as they were.";
+    CString problem;
+    if (strUrl.GetLength() > kTemplateMax)
+        problem.Format("The camera URL found has %d characters; a camera model holds at most %d.", strUrl.GetLength(),
+                       kTemplateMax);
+    else if (!found.Parse(strUrl) || found.m_strScheme.CompareNoCase("rtsp") != 0)
+        problem = "The camera URL found is no rtsp:// address with a host, which a camera model needs.";
+    else if (found.m_strHost.GetLength() > kHostMax)
+        problem.Format("The host name of the camera URL found, %s, has more than %d characters, more than the IP or "
+                       "host name field holds.",
+                       found.m_strHost.GetString(), kHostMax);
+    if (problem.IsEmpty()) return TRUE;
+    Refuse(problem + keep);
+    return FALSE;
+}
+
+int CDlgAddCam::FindFoundModel(const CStreamAddress& found, BOOL bLogin)
+{
+    // The record the fields now give, as the monitor would fill the templates with it.
+    auto field = [this](int nID) {
+        CString text;
+        if (CWnd* c = GetDlgItem(nID)) c->GetWindowText(text);
+        return text;
+    };
+    CAMERAINFO info{};
+    StoreFieldText(info.szHost, m_strHost);
+    StoreFieldText(info.szLoginId, field(IDC_LOGIN_ID));
+    StoreFieldText(info.szPassword, field(IDC_LOGIN_PASSWORD));
+    info.nPort = m_nPort;
+    info.nChannel = std::atoi(field(IDC_CHANNEL));
+    info.nStream = std::atoi(field(IDC_STREAM));
+    info.nCustom = std::atoi(field(IDC_CUSTOM));
+
+    // A login given prefers a model that uses one; none, a model without.
+    int other = -1;
+    for (int k = 0; k < m_cboModel.GetCount(); ++k) {
+        CString name;
+        m_cboModel.GetLBText(k, name);
+        CStringArray urls;
+        theSetting.GetModelUrls(name, urls);
+        for (int i = 0; i < urls.GetSize(); ++i) {
+            CStreamAddress gives;
+            if (!gives.Parse(FillUrlTemplate(urls[i], info)) || !gives.SameStream(found)) continue;
+            if (HasLoginToken(urls[i]) == (bLogin != FALSE)) return k;
+            if (other < 0) other = k;
+        }
+    }
+    return other;
+}
+
+int CDlgAddCam::AddFoundModel(const CStreamAddress& found, BOOL bLogin, const CString& strManufacturer,
+                              const CString& strModel)
+{
+    const CString url = found.MakeTemplate(bLogin);
+    if (url.GetLength() > kTemplateMax) {
+        CString text;
+        text.Format("No camera model gives the camera URL found, and its RTSP URL %s would have more than %d "
+                    "characters. Choose a model, or add a shorter one in the model table.",
+                    url.GetString(), kTemplateMax);
+        Refuse(text);
+        return -1;
+    }
+    const CString name = FoundModelName(strManufacturer, strModel);
+    CString question;
+    question.Format("No camera model gives the camera URL found. Add the camera model \"%s\" with the RTSP URL "
+                    "%s, and choose it?",
+                    name.GetString(), url.GetString());
+    if (ShowWarning(GetSafeHwnd(), question, 2) != IDYES) return -1;
+
+    CAMERAMODEL model{};
+    StoreFieldText(model.szModel, name);
+    StoreFieldText(model.szUrl, url);
+    if (!theSetting.AddModel(model)) {
+        CString problem = theSetting.GetFileError();
+        Refuse(problem.IsEmpty() ? "The camera model could not be added." : problem.GetString());
+        return -1;
+    }
+    return m_cboModel.InsertString(m_cboModel.GetCount(), name);
 }

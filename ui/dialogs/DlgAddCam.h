@@ -9,6 +9,9 @@
 #include "store/Records.h"
 #include "ui/controls/SliderCtrlEx.h"
 
+class CDlgFindOnvif;
+class CStreamAddress;
+
 class CDlgAddCam : public CDialog {
 public:
     explicit CDlgAddCam(CWnd* pParent = nullptr);
@@ -75,6 +78,18 @@ private:
     void ShowControl(int nID, BOOL bShow);
     // The field and its member take a text the search found; an empty one is no find.
     void TakeFoundText(int nID, CString& strMember, const CString& strFound);
+    // The login, host and port of the camera the search found, and a model whose
+    // template gives its address: a listed one, or one made from the address when the
+    // user agrees. An address that fits no template changes nothing and is said.
+    void TakeFoundCamera(const CDlgFindOnvif& dlg);
+    // FALSE after saying why the address cannot be a camera's.
+    BOOL CheckFoundAddress(const CString& strUrl, CStreamAddress& found);
+    // The model list's item whose templates, filled from the fields, give the address;
+    // -1 when none does.
+    int FindFoundModel(const CStreamAddress& found, BOOL bLogin);
+    // Asks to add a model made from the address; its new item, or -1.
+    int AddFoundModel(const CStreamAddress& found, BOOL bLogin, const CString& strManufacturer,
+                      const CString& strModel);
 
     // The key of the stored record in edit mode, kept apart from the fields so that
     // a renamed camera still reaches its own record.
