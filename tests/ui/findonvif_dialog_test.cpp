@@ -344,24 +344,32 @@ TEST_F(FindOnvifTest, FailedGetLeavesNothingOfTheEarlierAnswersAndShowsPartialOn
     platform::SetWarningPresenter(nullptr);
 }
 
-TEST_F(FindOnvifTest, OneGetAgainstASlowDeviceEndsWithinItsBound)
+TEST_F(FindOnvifTest, EachRequestOfAGetHasItsOwnBound)
 {
-    // Each answer takes 6 s: the requests of one click cannot all be answered in 10 s.
-    m_sim.SetAnswerDelay(std::chrono::seconds(6));
+    // Every answer takes 4 s: the three requests of the first "Get" take 12 s together,
+    // yet each answer comes well within its own 10 s.
+    m_sim.SetAnswerDelay(std::chrono::seconds(4));
     Type(m_dlg, kAddress, m_sim.Url());
-    Type(m_dlg, kTokens, "alpha");
-    for (int button : {kGetInfo, kGetUrl}) {
-        auto start = std::chrono::steady_clock::now();
-        Click(m_dlg, button);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 13.0) << button << ": one click, one bound";
-    }
-    // The first "Get" had the information, not the services; the second had the
-    // services, not the stream address.
+    auto start = std::chrono::steady_clock::now();
+    Click(m_dlg, kGetInfo);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(m_warnings.Texts().empty()) << "after " << seconds << " s";
     EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    EXPECT_EQ(Items(m_dlg, kTokens), (std::vector<std::string>{"alpha", "Mid", "zeta"}));
+
+    // A device that has gone silent: the request that runs out of time ends the click,
+    // and nothing further is asked of the device.
+    m_sim.SetAnswerDelay(std::chrono::milliseconds(0));
+    m_sim.SetMode(DeviceSimulator::Mode::Slow);
+    const std::size_t sent = m_sim.Requests().size();
+    start = std::chrono::steady_clock::now();
+    Click(m_dlg, kGetUrl);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(m_warnings.Texts(),
-              (std::vector<std::string>{"The device did not send its list of services within 10 seconds.",
-                                        "The device did not send the stream address within 10 seconds."}));
+              std::vector<std::string>{"The device did not send its list of services within 10 seconds."});
+    EXPECT_EQ(m_sim.Requests().size(), sent + 1) << "no request after the one that ran out of time";
+    // A second request would have waited a bound of its own.
+    EXPECT_LT(seconds, 20.0) << "the window is free after one bound";
 }
 
 TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)

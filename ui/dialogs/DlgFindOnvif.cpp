@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "onvif/ExchangeBudget.h"
 #include "onvif/OnvifInterface.h"
 #include "platform/ui/Button.h"
 #include "res/dlg_135_findonvif.h"
@@ -256,9 +255,8 @@ BOOL CDlgFindOnvif::GetMediaServiceAddress(CString& strMedia, ClearStep clear)
 void CDlgFindOnvif::OnGetDeviceInfo()
 {
     UpdateData(TRUE);
+    // Each request has its own bound; the first that fails ends the click.
     CWaitCursor wait;
-    // One click waits one bound, however many requests it takes.
-    CExchangeBudget budget;
     std::unique_ptr<IGetDeviceInformation> infoRequest(GetFactory()->CreateGetDeviceInformation());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     CString address;
@@ -288,7 +286,6 @@ void CDlgFindOnvif::OnGetStreamUrl()
 {
     UpdateData(TRUE);
     CWaitCursor wait;
-    CExchangeBudget budget;
     // A device that no longer answers as before leaves none of its details; a refused
     // profile leaves the others to try.
     CString media;
