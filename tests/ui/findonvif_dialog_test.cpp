@@ -57,6 +57,7 @@ enum {
 };
 
 const char kStreamUri[] = "rtsp://127.0.0.1:8554/main";
+const char kPickFirst[] = "Search for camera devices and pick one first, or type the device's service address.";
 
 template <typename W>
 W* Get(CWnd& dlg, int id)
@@ -245,9 +246,15 @@ TEST_F(FindOnvifTest, FactoryLoginWithoutPasswordIsAnswered)
 
 TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
 {
-    // No service address at all.
-    Click(m_dlg, kGetInfo);
-    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+    // No service address in the field, or only blanks: both buttons say what to do
+    // first, and nothing is sent.
+    for (const char* address : {"", "   "}) {
+        Type(m_dlg, kAddress, address);
+        Click(m_dlg, kGetInfo);
+        Click(m_dlg, kGetUrl);
+    }
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>(4, kPickFirst));
+    EXPECT_TRUE(m_sim.Requests().empty());
 
     // Without the GetServices lookup reaching a media service, both "Get" buttons end
     // with the media request's own message; the first shows what the device told.
@@ -261,10 +268,6 @@ TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
     EXPECT_EQ(Text(m_dlg, kModelName), "SIM-1");
 
     // When the services cannot be read, each "Get" stops at that one warning.
-    m_warnings.Clear();
-    Type(m_dlg, kAddress, "");
-    Click(m_dlg, kGetUrl);
-    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
     m_warnings.Clear();
     Type(m_dlg, kAddress, m_sim.Url());
     m_sim.SetRawAnswer("GetServices", "<html><body>Not Found</body></html>", 404, "text/html");
@@ -408,7 +411,7 @@ TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
     EXPECT_EQ(Items(m_dlg, kAddress), std::vector<std::string>{""});
     EXPECT_TRUE(Items(m_dlg, kScopes).empty());
     Click(m_dlg, kGetInfo);
-    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{kPickFirst});
 }
 
 TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)

@@ -29,6 +29,8 @@ std::unique_ptr<Record> Take(CBaseRetInfo* p)
 
 std::string Std(const CString& s) { return std::string(s.GetString(), static_cast<size_t>(s.GetLength())); }
 
+const char kPickDeviceFirst[] = "Search for camera devices and pick one first, or type the device's service address.";
+
 } // namespace
 
 CDlgFindOnvif::CDlgFindOnvif(CWnd* pParent) : CDialog(IDD_FIND_ONVIF, pParent) {}
@@ -132,6 +134,17 @@ BOOL CDlgFindOnvif::CheckResult(const CBaseRetInfo* pResult, ClearStep clear)
     if (GetAppTools()->IsSuccess(pResult->GetCode())) return TRUE;
     if (clear) (this->*clear)();
     ShowWarning(GetSafeHwnd(), pResult->GetMsg().c_str(), 0);
+    return FALSE;
+}
+
+BOOL CDlgFindOnvif::CheckServiceAddressField()
+{
+    // The requests ignore blanks around an address, and so does this check.
+    CString address;
+    m_cboServiceAddress.GetWindowText(address);
+    if (!address.Trim(" \t\r\n\f\v").IsEmpty()) return TRUE;
+    ClearDeviceInfo();
+    ShowWarning(GetSafeHwnd(), kPickDeviceFirst, 0);
     return FALSE;
 }
 
@@ -255,6 +268,7 @@ BOOL CDlgFindOnvif::GetMediaServiceAddress(CString& strMedia, ClearStep clear)
 void CDlgFindOnvif::OnGetDeviceInfo()
 {
     UpdateData(TRUE);
+    if (!CheckServiceAddressField()) return;
     // Each request has its own bound; the first that fails ends the click.
     CWaitCursor wait;
     std::unique_ptr<IGetDeviceInformation> infoRequest(GetFactory()->CreateGetDeviceInformation());
@@ -285,6 +299,7 @@ void CDlgFindOnvif::OnGetDeviceInfo()
 void CDlgFindOnvif::OnGetStreamUrl()
 {
     UpdateData(TRUE);
+    if (!CheckServiceAddressField()) return;
     CWaitCursor wait;
     // A device that no longer answers as before leaves none of its details; a refused
     // profile leaves the others to try.

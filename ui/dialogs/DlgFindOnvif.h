@@ -63,4 +63,7 @@ protected:
 private:
     // Shows the device of the selected row; FALSE when no row is selected.
     BOOL ShowSelectedDevice();
+    // FALSE, with the device's details emptied and a warning shown, when the
+    // service-address field holds no address.
+    BOOL CheckServiceAddressField();
 };
