@@ -15,6 +15,7 @@
 #include "DiscoveryResponder.h"
 #include "OnvifCalls.h"
 #include "XmlText.h"
+#include "onvif/FailureText.h"
 
 namespace {
 
@@ -368,6 +369,8 @@ TEST(Requests, FailuresReadAsPlainWords)
             auto info = CallDeviceInformation(device.Url(), security);
             EXPECT_EQ(info->GetCode(), -12);
             EXPECT_EQ(info->GetMsg(), security ? c.message : AskedForLogin(c.message));
+            // The search dialog tells a turned-away login by its text.
+            EXPECT_EQ(IsLoginRefusal(info->GetMsg()), c.message.rfind(refused, 0) == 0);
             ExpectPlainFailure(info->GetMsg());
             EXPECT_TRUE(info->GetValueMap().empty());
         }

@@ -478,6 +478,56 @@ TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
     EXPECT_EQ(Text(cam, kCamName), "Porch");
 }
 
+TEST_F(FindOnvifTest, LoginTheDeviceRefusedIsNotHandedOver)
+{
+    theSetting.m_arrModel = {};
+    m_sim.RequireCredentials("admin", "pw");
+    CDlgAddCam cam;
+    ASSERT_TRUE(cam.Create(129, nullptr));
+    cam.ShowWindow(SW_SHOW);
+    auto login = [](CDlgFindOnvif& find, const char* user, const char* password) {
+        Type(find, kUserId, user);
+        Type(find, kUserPassword, password);
+    };
+    struct Case {
+        const char* name;
+        const char* user; // typed, then tried with the button
+        const char* password;
+        int button;
+        std::function<void(CDlgFindOnvif&)> then; // what happens before "Save"
+        const char* login;                        // the camera dialog's afterwards
+        const char* cameraPassword;
+    } cases[] = {
+        {"refused by the first Get", "other", "pw", kGetInfo, nullptr, "keep", "keep-pw"},
+        {"refused by the second Get", "admin", "wrong", kGetUrl, nullptr, "keep", "keep-pw"},
+        {"a password alone, the device asking for a login", "", "pw", kGetInfo, nullptr, "keep", "keep-pw"},
+        {"another login typed after the refusal", "admin", "wrong", kGetInfo,
+         [&](CDlgFindOnvif& find) { login(find, "admin", "pw"); }, "admin", "pw"},
+        {"the refused login taken by the device later", "other", "pw2", kGetInfo,
+         [&](CDlgFindOnvif& find) {
+             m_sim.RequireCredentials("other", "pw2");
+             Click(find, kGetInfo);
+         },
+         "other", "pw2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(cam, kCamLogin, "keep");
+        Type(cam, kCamPassword, "keep-pw");
+        WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
+            Type(find, kAddress, m_sim.Url());
+            login(find, c.user, c.password);
+            Click(find, c.button);
+            if (c.then) c.then(find);
+            Click(find, IDOK);
+        });
+        EXPECT_EQ(Text(cam, kCamLogin), c.login);
+        EXPECT_EQ(Text(cam, kCamPassword), c.cameraPassword);
+    }
+    // Every refusal was said when it came.
+    EXPECT_EQ(m_warnings.Texts().size(), 5u);
+}
+
 // ---- WS-Discovery, only inside a private network namespace ----------------------------
 
 constexpr char kPrivateNetEnv[] = "NORVANTA_UI_PRIVATE_NET";

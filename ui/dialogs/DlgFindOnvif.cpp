@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "onvif/FailureText.h"
 #include "onvif/OnvifInterface.h"
 #include "platform/ui/Button.h"
 #include "res/dlg_135_findonvif.h"
@@ -103,6 +104,12 @@ void CDlgFindOnvif::OnDestroy()
 void CDlgFindOnvif::OnOK()
 {
     UpdateData(TRUE);
+    // A login the device turned away goes back empty, so that the camera dialog keeps
+    // its own, as it does for any empty text.
+    if (m_bLoginRefused && m_strUserId == m_strRefusedUserId && m_strUserPassword == m_strRefusedPassword) {
+        m_strUserId.Empty();
+        m_strUserPassword.Empty();
+    }
     EndDialog(IDOK);
 }
 
@@ -132,9 +139,20 @@ CBaseSoapSecurityInfo* CDlgFindOnvif::MakeSecurityInfo()
 BOOL CDlgFindOnvif::CheckResult(const CBaseRetInfo* pResult, ClearStep clear)
 {
     if (GetAppTools()->IsSuccess(pResult->GetCode())) return TRUE;
+    // The requests carry the login as the members hold it.
+    if (IsLoginRefusal(pResult->GetMsg())) {
+        m_bLoginRefused = TRUE;
+        m_strRefusedUserId = m_strUserId;
+        m_strRefusedPassword = m_strUserPassword;
+    }
     if (clear) (this->*clear)();
     ShowWarning(GetSafeHwnd(), pResult->GetMsg().c_str(), 0);
     return FALSE;
+}
+
+void CDlgFindOnvif::LoginAnswered()
+{
+    if (m_strUserId == m_strRefusedUserId && m_strUserPassword == m_strRefusedPassword) m_bLoginRefused = FALSE;
 }
 
 BOOL CDlgFindOnvif::CheckServiceAddressField()
@@ -197,6 +215,8 @@ void CDlgFindOnvif::ClearAll()
     m_lstScopes.ResetContent();
     m_strUserId.Empty();
     m_strUserPassword.Empty();
+    // A refusal came from the device now left behind.
+    m_bLoginRefused = FALSE;
     ClearDeviceInfo();
 }
 
@@ -278,6 +298,7 @@ void CDlgFindOnvif::OnGetDeviceInfo()
     auto info = Take<CStringMapRetInfo>(infoRequest->GetDeviceInformation(Std(address), security.get()));
     // Nothing of an earlier device may stay beside the address and login now typed.
     if (!CheckResult(info.get(), &CDlgFindOnvif::ClearDeviceInfo)) return;
+    LoginAnswered();
 
     ClearDeviceInfo();
     m_strManufacturer = info->GetValue("Manufacturer").c_str();
@@ -290,6 +311,7 @@ void CDlgFindOnvif::OnGetDeviceInfo()
     if (!GetMediaServiceAddress(media)) return;
     auto profiles = Take<CStringListRetInfo>(profilesRequest->GetMediaProfiles(Std(media), security.get()));
     if (!CheckResult(profiles.get())) return;
+    LoginAnswered();
 
     for (const std::string& token : profiles->GetStringList()) m_cboProfileToken.AddString(token.c_str());
     if (m_cboProfileToken.GetCount() > 0) m_cboProfileToken.SetCurSel(0);
@@ -311,6 +333,7 @@ void CDlgFindOnvif::OnGetStreamUrl()
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     auto result = Take<CStringRetInfo>(request->GetStreamUrl(Std(media), Std(token), security.get()));
     if (!CheckResult(result.get(), &CDlgFindOnvif::ClearCameraUrl)) return;
+    LoginAnswered();
     m_strCameraUrl = result->GetStringValue().c_str();
     UpdateData(FALSE);
 }
