@@ -172,6 +172,16 @@ std::string FailureText(soap* soap)
     return PlainText(WithSystemReason("The exchange with the device failed", soap->errnum));
 }
 
+bool IsLoginRefusal(const std::string& failureText)
+{
+    // The device's reason may follow on a line of its own.
+    for (const char* text : {kRefused, kAsksForLogin}) {
+        std::size_t n = std::strlen(text);
+        if (failureText.compare(0, n, text) == 0 && (failureText.size() == n || failureText[n] == '\n')) return true;
+    }
+    return false;
+}
+
 std::string ProbeFailureText(soap* soap)
 {
     if (!soap || soap->error == SOAP_OK) return std::string();

@@ -14,6 +14,10 @@ constexpr std::size_t kMaxFailureText = 200;
 // one, follows on a second line. "" when the context holds no error.
 std::string FailureText(soap* soap);
 
+// True when the text says that the device turned the login away: refused the one
+// sent, or asked for one when none was.
+bool IsLoginRefusal(const std::string& failureText);
+
 // Why a WS-Discovery probe could not be sent from this context.
 std::string ProbeFailureText(soap* soap);
 

@@ -10,7 +10,6 @@
 
 #include "soapH.h"
 
-#include "onvif/ExchangeBudget.h"
 #include "onvif/FailureText.h"
 #include "onvif/OnvifInterface.h"
 #include "onvif/RetInfo.h"
@@ -52,7 +51,8 @@ SOAP_NMAC struct Namespace namespaces[] = {
 namespace {
 
 constexpr int kTimeoutSeconds = 10;
-// A request, connect to last byte (kExchangeBoundMs); a search, probe to last answer.
+// A request, connect to last byte; a search, probe to last answer.
+constexpr int kRequestBoundMs = kTimeoutSeconds * 1000;
 constexpr int kSearchBoundMs = 60000;
 const char* const kRequestTimeout = "The device did not answer within 10 seconds.";
 const char* const kSearchTimeout = "The search found no device within 60 seconds.";
@@ -121,10 +121,9 @@ soap* CSoapHelper::NewSoap(const CBaseSoapSecurityInfo* security)
     ctx->send_timeout = kTimeoutSeconds;
     ctx->connect_timeout = kTimeoutSeconds;
     // The time-outs above bound each wait; the whole exchange has a bound of its own,
-    // so that a device that drips its answer cannot hold the caller for longer; within
-    // a budget it ends no later than the budget does.
+    // so that a device that drips its answer cannot hold the caller for longer.
     ApplySoapIoHook(ctx);
-    BoundExchange(ctx, CExchangeBudget::Allow(kExchangeBoundMs), kTimeoutSeconds * 1000, kRequestTimeout);
+    BoundExchange(ctx, kRequestBoundMs, kTimeoutSeconds * 1000, kRequestTimeout);
 
     auto* header = SoapNew<SOAP_ENV__Header>(ctx);
     std::string messageId = MakeMessageId();
@@ -165,7 +164,7 @@ soap* CSoapHelper::NewProbeSoap(wsdd__ProbeType* probe, const CBaseSoapSecurityI
 {
     soap* ctx = NewSoapForResult(security, result);
     if (!ctx) return nullptr;
-    BoundExchange(ctx, CExchangeBudget::Allow(kSearchBoundMs), kTimeoutSeconds * 1000, kSearchTimeout);
+    BoundExchange(ctx, kSearchBoundMs, kTimeoutSeconds * 1000, kSearchTimeout);
     ctx->header->wsa__To = const_cast<char*>(kDiscoveryTo);
     ctx->header->wsa__Action = const_cast<char*>(kProbeAction);
 

@@ -15,7 +15,7 @@
 #include "DiscoveryResponder.h"
 #include "OnvifCalls.h"
 #include "XmlText.h"
-#include "onvif/ExchangeBudget.h"
+#include "onvif/FailureText.h"
 
 namespace {
 
@@ -369,6 +369,8 @@ TEST(Requests, FailuresReadAsPlainWords)
             auto info = CallDeviceInformation(device.Url(), security);
             EXPECT_EQ(info->GetCode(), -12);
             EXPECT_EQ(info->GetMsg(), security ? c.message : AskedForLogin(c.message));
+            // The search dialog tells a turned-away login by its text.
+            EXPECT_EQ(IsLoginRefusal(info->GetMsg()), c.message.rfind(refused, 0) == 0);
             ExpectPlainFailure(info->GetMsg());
             EXPECT_TRUE(info->GetValueMap().empty());
         }
@@ -427,31 +429,6 @@ TEST(Requests, LinkLocalAddressWithoutInterfaceSaysSo)
     if (result == NetworkRun::NoNamespace) GTEST_SKIP() << why;
     ASSERT_EQ(result, NetworkRun::Ran) << why;
     EXPECT_EQ(output, "-12 The link-local address fe80::1 needs its network interface, as in [fe80::1%eth0].");
-}
-
-TEST(Requests, BudgetBoundsSeveralRequestsTogether)
-{
-    DeviceSimulator device;
-    device.SetMode(DeviceSimulator::Mode::Slow);
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> messages;
-    {
-        CExchangeBudget budget;
-        messages.push_back(CallDeviceInformation(device.Url())->GetMsg());
-        messages.push_back(CallServices(device.Url())->GetMsg());
-        messages.push_back(CallStreamUrl(device.Url(), "main")->GetMsg());
-    }
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Each names the answer that did not come; the budget's time is spent by the first.
-    EXPECT_EQ(messages, (std::vector<std::string>{"The device did not send its information within 10 seconds.",
-                                                  "The device did not send its list of services within 10 seconds.",
-                                                  "The device did not send the stream address within 10 seconds."}));
-    EXPECT_LT(seconds, 12.5) << "three requests, one bound";
-    EXPECT_EQ(device.Requests().size(), 1u) << "nothing is sent once the budget has run out";
-
-    // Once the budget is gone, a request has its own bound again.
-    device.SetMode(DeviceSimulator::Mode::Normal);
-    EXPECT_EQ(CallDeviceInformation(device.Url())->GetCode(), 0);
 }
 
 TEST(Requests, DrippingDeviceIsCutOffAtTheBound)

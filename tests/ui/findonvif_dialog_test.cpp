@@ -58,6 +58,7 @@ enum {
 };
 
 const char kStreamUri[] = "rtsp://127.0.0.1:8554/main";
+const char kPickFirst[] = "Search for camera devices and pick one first, or type the device's service address.";
 
 template <typename W>
 W* Get(CWnd& dlg, int id)
@@ -246,9 +247,15 @@ TEST_F(FindOnvifTest, FactoryLoginWithoutPasswordIsAnswered)
 
 TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
 {
-    // No service address at all.
-    Click(m_dlg, kGetInfo);
-    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+    // No service address in the field, or only blanks: both buttons say what to do
+    // first, and nothing is sent.
+    for (const char* address : {"", "   "}) {
+        Type(m_dlg, kAddress, address);
+        Click(m_dlg, kGetInfo);
+        Click(m_dlg, kGetUrl);
+    }
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>(4, kPickFirst));
+    EXPECT_TRUE(m_sim.Requests().empty());
 
     // Without the GetServices lookup reaching a media service, both "Get" buttons end
     // with the media request's own message; the first shows what the device told.
@@ -262,10 +269,6 @@ TEST_F(FindOnvifTest, FailedRequestsShowTheirRecordsMessages)
     EXPECT_EQ(Text(m_dlg, kModelName), "SIM-1");
 
     // When the services cannot be read, each "Get" stops at that one warning.
-    m_warnings.Clear();
-    Type(m_dlg, kAddress, "");
-    Click(m_dlg, kGetUrl);
-    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
     m_warnings.Clear();
     Type(m_dlg, kAddress, m_sim.Url());
     m_sim.SetRawAnswer("GetServices", "<html><body>Not Found</body></html>", 404, "text/html");
@@ -345,24 +348,32 @@ TEST_F(FindOnvifTest, FailedGetLeavesNothingOfTheEarlierAnswersAndShowsPartialOn
     platform::SetWarningPresenter(nullptr);
 }
 
-TEST_F(FindOnvifTest, OneGetAgainstASlowDeviceEndsWithinItsBound)
+TEST_F(FindOnvifTest, EachRequestOfAGetHasItsOwnBound)
 {
-    // Each answer takes 6 s: the requests of one click cannot all be answered in 10 s.
-    m_sim.SetAnswerDelay(std::chrono::seconds(6));
+    // Every answer takes 4 s: the three requests of the first "Get" take 12 s together,
+    // yet each answer comes well within its own 10 s.
+    m_sim.SetAnswerDelay(std::chrono::seconds(4));
     Type(m_dlg, kAddress, m_sim.Url());
-    Type(m_dlg, kTokens, "alpha");
-    for (int button : {kGetInfo, kGetUrl}) {
-        auto start = std::chrono::steady_clock::now();
-        Click(m_dlg, button);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 13.0) << button << ": one click, one bound";
-    }
-    // The first "Get" had the information, not the services; the second had the
-    // services, not the stream address.
+    auto start = std::chrono::steady_clock::now();
+    Click(m_dlg, kGetInfo);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(m_warnings.Texts().empty()) << "after " << seconds << " s";
     EXPECT_EQ(Text(m_dlg, kManufacturer), "Norvanta Labs");
+    EXPECT_EQ(Items(m_dlg, kTokens), (std::vector<std::string>{"alpha", "Mid", "zeta"}));
+
+    // A device that has gone silent: the request that runs out of time ends the click,
+    // and nothing further is asked of the device.
+    m_sim.SetAnswerDelay(std::chrono::milliseconds(0));
+    m_sim.SetMode(DeviceSimulator::Mode::Slow);
+    const std::size_t sent = m_sim.Requests().size();
+    start = std::chrono::steady_clock::now();
+    Click(m_dlg, kGetUrl);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(m_warnings.Texts(),
-              (std::vector<std::string>{"The device did not send its list of services within 10 seconds.",
-                                        "The device did not send the stream address within 10 seconds."}));
+              std::vector<std::string>{"The device did not send its list of services within 10 seconds."});
+    EXPECT_EQ(m_sim.Requests().size(), sent + 1) << "no request after the one that ran out of time";
+    // A second request would have waited a bound of its own.
+    EXPECT_LT(seconds, 20.0) << "the window is free after one bound";
 }
 
 TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
@@ -401,7 +412,7 @@ TEST_F(FindOnvifTest, PickingADeviceShowsItsAddressesAndScopes)
     EXPECT_EQ(Items(m_dlg, kAddress), std::vector<std::string>{""});
     EXPECT_TRUE(Items(m_dlg, kScopes).empty());
     Click(m_dlg, kGetInfo);
-    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{"no service address"});
+    EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{kPickFirst});
 }
 
 TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
@@ -471,6 +482,56 @@ TEST_F(FindOnvifTest, CameraDialogTakesTheSearchResult)
     EXPECT_EQ(Text(cam, kCamLogin), "admin");
     EXPECT_EQ(Text(cam, kCamPassword), "pw");
     EXPECT_EQ(Text(cam, kCamName), "Porch");
+}
+
+TEST_F(FindOnvifTest, LoginTheDeviceRefusedIsNotHandedOver)
+{
+    theSetting.m_arrModel = {};
+    m_sim.RequireCredentials("admin", "pw");
+    CDlgAddCam cam;
+    ASSERT_TRUE(cam.Create(129, nullptr));
+    cam.ShowWindow(SW_SHOW);
+    auto login = [](CDlgFindOnvif& find, const char* user, const char* password) {
+        Type(find, kUserId, user);
+        Type(find, kUserPassword, password);
+    };
+    struct Case {
+        const char* name;
+        const char* user; // typed, then tried with the button
+        const char* password;
+        int button;
+        std::function<void(CDlgFindOnvif&)> then; // what happens before "Save"
+        const char* login;                        // the camera dialog's afterwards
+        const char* cameraPassword;
+    } cases[] = {
+        {"refused by the first Get", "other", "pw", kGetInfo, nullptr, "keep", "keep-pw"},
+        {"refused by the second Get", "admin", "wrong", kGetUrl, nullptr, "keep", "keep-pw"},
+        {"a password alone, the device asking for a login", "", "pw", kGetInfo, nullptr, "keep", "keep-pw"},
+        {"another login typed after the refusal", "admin", "wrong", kGetInfo,
+         [&](CDlgFindOnvif& find) { login(find, "admin", "pw"); }, "admin", "pw"},
+        {"the refused login taken by the device later", "other", "pw2", kGetInfo,
+         [&](CDlgFindOnvif& find) {
+             m_sim.RequireCredentials("other", "pw2");
+             Click(find, kGetInfo);
+         },
+         "other", "pw2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(cam, kCamLogin, "keep");
+        Type(cam, kCamPassword, "keep-pw");
+        WithSearchDialog(cam, [&](CDlgFindOnvif& find) {
+            Type(find, kAddress, m_sim.Url());
+            login(find, c.user, c.password);
+            Click(find, c.button);
+            if (c.then) c.then(find);
+            Click(find, IDOK);
+        });
+        EXPECT_EQ(Text(cam, kCamLogin), c.login);
+        EXPECT_EQ(Text(cam, kCamPassword), c.cameraPassword);
+    }
+    // Every refusal was said when it came.
+    EXPECT_EQ(m_warnings.Texts().size(), 5u);
 }
 
 // ---- WS-Discovery, only inside a private network namespace ----------------------------

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "onvif/ExchangeBudget.h"
+#include "onvif/FailureText.h"
 #include "onvif/OnvifInterface.h"
 #include "platform/ui/Button.h"
 #include "res/dlg_135_findonvif.h"
@@ -29,6 +29,8 @@ std::unique_ptr<Record> Take(CBaseRetInfo* p)
 }
 
 std::string Std(const CString& s) { return std::string(s.GetString(), static_cast<size_t>(s.GetLength())); }
+
+const char kPickDeviceFirst[] = "Search for camera devices and pick one first, or type the device's service address.";
 
 } // namespace
 
@@ -102,6 +104,12 @@ void CDlgFindOnvif::OnDestroy()
 void CDlgFindOnvif::OnOK()
 {
     UpdateData(TRUE);
+    // A login the device turned away goes back empty, so that the camera dialog keeps
+    // its own, as it does for any empty text.
+    if (m_bLoginRefused && m_strUserId == m_strRefusedUserId && m_strUserPassword == m_strRefusedPassword) {
+        m_strUserId.Empty();
+        m_strUserPassword.Empty();
+    }
     EndDialog(IDOK);
 }
 
@@ -131,8 +139,30 @@ CBaseSoapSecurityInfo* CDlgFindOnvif::MakeSecurityInfo()
 BOOL CDlgFindOnvif::CheckResult(const CBaseRetInfo* pResult, ClearStep clear)
 {
     if (GetAppTools()->IsSuccess(pResult->GetCode())) return TRUE;
+    // The requests carry the login as the members hold it.
+    if (IsLoginRefusal(pResult->GetMsg())) {
+        m_bLoginRefused = TRUE;
+        m_strRefusedUserId = m_strUserId;
+        m_strRefusedPassword = m_strUserPassword;
+    }
     if (clear) (this->*clear)();
     ShowWarning(GetSafeHwnd(), pResult->GetMsg().c_str(), 0);
+    return FALSE;
+}
+
+void CDlgFindOnvif::LoginAnswered()
+{
+    if (m_strUserId == m_strRefusedUserId && m_strUserPassword == m_strRefusedPassword) m_bLoginRefused = FALSE;
+}
+
+BOOL CDlgFindOnvif::CheckServiceAddressField()
+{
+    // The requests ignore blanks around an address, and so does this check.
+    CString address;
+    m_cboServiceAddress.GetWindowText(address);
+    if (!address.Trim(" \t\r\n\f\v").IsEmpty()) return TRUE;
+    ClearDeviceInfo();
+    ShowWarning(GetSafeHwnd(), kPickDeviceFirst, 0);
     return FALSE;
 }
 
@@ -185,6 +215,8 @@ void CDlgFindOnvif::ClearAll()
     m_lstScopes.ResetContent();
     m_strUserId.Empty();
     m_strUserPassword.Empty();
+    // A refusal came from the device now left behind.
+    m_bLoginRefused = FALSE;
     ClearDeviceInfo();
 }
 
@@ -256,9 +288,9 @@ BOOL CDlgFindOnvif::GetMediaServiceAddress(CString& strMedia, ClearStep clear)
 void CDlgFindOnvif::OnGetDeviceInfo()
 {
     UpdateData(TRUE);
+    if (!CheckServiceAddressField()) return;
+    // Each request has its own bound; the first that fails ends the click.
     CWaitCursor wait;
-    // One click waits one bound, however many requests it takes.
-    CExchangeBudget budget;
     std::unique_ptr<IGetDeviceInformation> infoRequest(GetFactory()->CreateGetDeviceInformation());
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     CString address;
@@ -266,6 +298,7 @@ void CDlgFindOnvif::OnGetDeviceInfo()
     auto info = Take<CStringMapRetInfo>(infoRequest->GetDeviceInformation(Std(address), security.get()));
     // Nothing of an earlier device may stay beside the address and login now typed.
     if (!CheckResult(info.get(), &CDlgFindOnvif::ClearDeviceInfo)) return;
+    LoginAnswered();
 
     ClearDeviceInfo();
     m_strManufacturer = info->GetValue("Manufacturer").c_str();
@@ -278,6 +311,7 @@ void CDlgFindOnvif::OnGetDeviceInfo()
     if (!GetMediaServiceAddress(media)) return;
     auto profiles = Take<CStringListRetInfo>(profilesRequest->GetMediaProfiles(Std(media), security.get()));
     if (!CheckResult(profiles.get())) return;
+    LoginAnswered();
 
     for (const std::string& token : profiles->GetStringList()) m_cboProfileToken.AddString(token.c_str());
     if (m_cboProfileToken.GetCount() > 0) m_cboProfileToken.SetCurSel(0);
@@ -287,8 +321,8 @@ void CDlgFindOnvif::OnGetDeviceInfo()
 void CDlgFindOnvif::OnGetStreamUrl()
 {
     UpdateData(TRUE);
+    if (!CheckServiceAddressField()) return;
     CWaitCursor wait;
-    CExchangeBudget budget;
     // A device that no longer answers as before leaves none of its details; a refused
     // profile leaves the others to try.
     CString media;
@@ -299,6 +333,7 @@ void CDlgFindOnvif::OnGetStreamUrl()
     std::unique_ptr<CBaseSoapSecurityInfo> security(MakeSecurityInfo());
     auto result = Take<CStringRetInfo>(request->GetStreamUrl(Std(media), Std(token), security.get()));
     if (!CheckResult(result.get(), &CDlgFindOnvif::ClearCameraUrl)) return;
+    LoginAnswered();
     m_strCameraUrl = result->GetStringValue().c_str();
     UpdateData(FALSE);
 }

@@ -20,6 +20,7 @@ public:
     CComboBox m_cboProfileToken;
     CListBox m_lstScopes;
     CListCtrl m_lstDevices;
+    // After "Save" both are empty when the device refused them: not to be handed over.
     CString m_strUserId;
     CString m_strUserPassword;
     CString m_strManufacturer;
@@ -63,4 +64,14 @@ protected:
 private:
     // Shows the device of the selected row; FALSE when no row is selected.
     BOOL ShowSelectedDevice();
+    // FALSE, with the device's details emptied and a warning shown, when the
+    // service-address field holds no address.
+    BOOL CheckServiceAddressField();
+    // The device answered a request that needs a login: the login it carried holds.
+    void LoginAnswered();
+
+    // The login that the device last turned away; "Save" does not hand it over.
+    BOOL m_bLoginRefused = FALSE;
+    CString m_strRefusedUserId;
+    CString m_strRefusedPassword;
 };
