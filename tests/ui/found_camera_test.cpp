@@ -47,14 +47,17 @@ protected:
         OpenCamera();
     }
 
-    void OpenCamera()
+    // ownLogin: what the camera dialog's login fields hold before the search.
+    void OpenCamera(const std::string& ownLogin = "keep")
     {
         m_cam = std::make_unique<CDlgAddCam>();
         ASSERT_TRUE(m_cam->Create(129, nullptr));
         m_cam->ShowWindow(SW_SHOW);
         m_cam->ShowSearchButton(TRUE);
-        Type(*m_cam, IDC_LOGIN_ID, "keep");
-        Type(*m_cam, IDC_LOGIN_PASSWORD, "keep-pw");
+        if (!ownLogin.empty()) {
+            Type(*m_cam, IDC_LOGIN_ID, ownLogin);
+            Type(*m_cam, IDC_LOGIN_PASSWORD, ownLogin + "-pw");
+        }
         Type(*m_cam, IDC_HOST, "keep-host");
     }
 
@@ -105,27 +108,30 @@ TEST_F(FoundCameraTest, PicksTheModelWhoseTemplateGivesTheFoundAddress)
 
     struct Case {
         Found found;
+        std::string ownLogin; // the camera dialog's own, kept when the search gives none
         const char* host;
         const char* port;
         const char* model;
     } cases[] = {
-        {{"rtsp://127.0.0.1:8640/Live/Main?profile=Profile_1", "", ""}, "127.0.0.1", "8640", "Open"},
-        {{"rtsp://127.0.0.1:8640/Live/Main?profile=Profile_1", "admin", "pw"}, "127.0.0.1", "8640", "Login"},
+        {{"rtsp://127.0.0.1:8640/Live/Main?profile=Profile_1", "", ""}, "", "127.0.0.1", "8640", "Open"},
+        {{"rtsp://127.0.0.1:8640/Live/Main?profile=Profile_1", "admin", "pw"}, "", "127.0.0.1", "8640", "Login"},
+        // The dialog's own login (the search gave none, or one the device refused) counts.
+        {{"rtsp://127.0.0.1:8640/Live/Main?profile=Profile_1", "", ""}, "keep", "127.0.0.1", "8640", "Login"},
         // A login in the address is a login too; no port is 554.
-        {{"rtsp://admin:pw@127.0.0.1/Live/Main?profile=Profile_1", "", ""}, "127.0.0.1", "554", "Login"},
-        {{"RTSP://CAM.local:10554/main", "", ""}, "CAM.local", "10554", "Fixed port"},
+        {{"rtsp://admin:pw@127.0.0.1/Live/Main?profile=Profile_1", "", ""}, "", "127.0.0.1", "554", "Login"},
+        {{"RTSP://CAM.local:10554/main", "", ""}, "", "CAM.local", "10554", "Fixed port"},
         // Without a login given, a model with one still serves when it alone fits.
-        {{"rtsp://127.0.0.2/x", "", ""}, "127.0.0.2", "554", "Login only"},
+        {{"rtsp://127.0.0.2/x", "", ""}, "", "127.0.0.2", "554", "Login only"},
     };
     for (const Case& c : cases) {
-        OpenCamera();
+        OpenCamera(c.ownLogin);
         m_warnings.Clear();
         Find(c.found);
         EXPECT_TRUE(m_warnings.Texts().empty()) << c.found.url;
         EXPECT_EQ(Text(*m_cam, IDC_HOST), c.host) << c.found.url;
         EXPECT_EQ(Text(*m_cam, IDC_PORT), c.port) << c.found.url;
         EXPECT_EQ(Model(), c.model) << c.found.url;
-        EXPECT_EQ(Text(*m_cam, IDC_LOGIN_ID), c.found.user.empty() ? "keep" : c.found.user) << c.found.url;
+        EXPECT_EQ(Text(*m_cam, IDC_LOGIN_ID), c.found.user.empty() ? c.ownLogin : c.found.user) << c.found.url;
     }
     EXPECT_EQ(StoredModels(), models) << "nothing added";
 }
@@ -150,7 +156,7 @@ TEST_F(FoundCameraTest, AsksToAddAModelMadeFromTheAddress)
 
     // No: nothing is added, the address is taken all the same. An IPv6 host goes into
     // the host field as the monitor puts it into brackets itself.
-    OpenCamera();
+    OpenCamera("");
     m_warnings.Clear();
     m_warnings.SetAnswer(IDNO);
     Find({"rtsp://[::1]:8554/main", "", "", "", ""});

@@ -553,7 +553,11 @@ void CDlgAddCam::TakeFoundCamera(const CDlgFindOnvif& dlg)
     port.Format("%d", m_nPort);
     SetDlgItemText(IDC_PORT, port);
 
-    const BOOL login = !dlg.m_strUserId.IsEmpty() || !found.m_strUserInfo.IsEmpty();
+    // The login the camera will use: the search's, or the dialog's own when the search
+    // handed none over (none typed there, or one the device refused).
+    CString loginId;
+    if (CWnd* c = GetDlgItem(IDC_LOGIN_ID)) c->GetWindowText(loginId);
+    const BOOL login = !loginId.IsEmpty() || !found.m_strUserInfo.IsEmpty();
     int model = FindFoundModel(found, login);
     if (model < 0) model = AddFoundModel(found, login, dlg.m_strManufacturer, dlg.m_strModelName);
     if (model < 0) return;
