@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "platform/core/CString.h"
+#include "platform/core/FileUtil.h"
 #include "platform/media/InternetSession.h"
 #include "store/InterfaceSetting.h"
 
@@ -50,8 +51,11 @@ public:
     void Connect(const FTPINFO& ftp);
     // Sends a saved file under the given name over the connection held then. Without
     // one, it first connects with ftp (the settings as they are now) unless the last
-    // try is younger than kRetryEvery; else the file is not sent.
-    void UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp);
+    // try is younger than kRetryEvery; else the file is not sent. Only the file that
+    // saved names is sent: anything put at the path since (the image folder may be
+    // shared) is said and left.
+    void UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp,
+                    const platform::FileIdentity& saved);
 
     // Ends a transfer in progress at once and drops what waits; for good.
     void Abort();
@@ -68,6 +72,7 @@ private:
         FTPINFO ftp;
         CString strPath;
         CString strFileName;
+        platform::FileIdentity saved;
     };
 
     void Queue(Job job);
@@ -91,6 +96,9 @@ private:
     void CutShort(const Job& job);
     // Says why an upload failed: unasked when it is the first since a good upload.
     void UploadFailed(const Job& job, const std::string& why);
+    // Says that another file stands at a snapshot's path: unasked when it is the first
+    // since a good upload.
+    void NotTheSnapshot(const Job& job, const char* what);
     // The server is gone: the connection is given up and the failure said as a failed
     // connect.
     void ServerLost(const Job& job, const CInternetException& e);
@@ -116,6 +124,7 @@ private:
     bool m_bFailureSaid = false;            // since the last good connection
     FTPINFO m_failedFtp;                    // the settings of the last failed connect
     bool m_bUploadFailureSaid = false;      // since the last good upload
+    bool m_bSwapSaid = false;               // since the last good upload
 
     std::atomic<int> m_nDropped{0};
     std::atomic<int> m_nUploaded{0};
