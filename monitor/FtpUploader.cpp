@@ -206,7 +206,10 @@ void CFtpUploader::Send(const Job& job)
             return;
         } catch (const CInternetException& e) {
             if (Aborted()) return CutShort(job);
-            if (e.IsConnectionLost() && !again) {
+            // A connection that was up and broke: under the transfer, or before it, when
+            // libcurl found it closed and its own reconnect was refused (a server
+            // restarting between two snapshots).
+            if ((e.IsConnectionLost() || e.IsRefused()) && !again) {
                 // A server that restarted or closed an idle connection takes the file
                 // on a new one; the first try may have left part of it there.
                 DiagLog("ftp", "Camera %s: the connection broke under the upload of %s: %s; trying once more on a "

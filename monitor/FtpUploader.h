@@ -8,9 +8,9 @@
 // A server that cannot be reached, refuses the login or lacks the folder is tried
 // again while snapshots come, at most once in kRetryEvery, so uploads resume soon
 // after it is mended; so is one not yet tried when the first upload comes (transfer
-// switched on while the camera runs). An upload whose connection broke under it is
-// tried once more on a new connection. A file the server refuses keeps the
-// connection. The first failed connect after a good connection (or before any), and
+// switched on while the camera runs). An upload whose connection broke (under it, or
+// while idle, found when the reconnect is refused) is tried once more on a new
+// connection. A file the server refuses keeps the connection. The first failed connect after a good connection (or before any), and
 // the first failed upload after a good one, are said on the standard error; the rest
 // only in the diagnostic log.
 //

@@ -680,6 +680,35 @@ TEST_F(WorkerTest, FtpSwitchedOnWhileACameraRunsUploadsWithinAPeriodAndTheConnec
                 (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - on).count());
 }
 
+// The FTP server restarts between two snapshots and stays down for 1.5 s: the
+// snapshots saved meanwhile and in the 3 s after it is back all go up.
+TEST_F(WorkerTest, AnFtpServerDownForOneAndAHalfSecondsLosesNoSnapshot)
+{
+    FtpTestServer first;
+    ASSERT_TRUE(first.ok()) << first.error();
+    const int port = first.port();
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(port).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    Camera& cam = Add("Restart", "still720", false, [](CAMERAINFO& i) { i.nImagesPerSec = 1; });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(first.root()) >= 2; }));
+
+    first.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    FtpTestServer second({.port = port});
+    ASSERT_TRUE(second.ok()) << second.error();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::vector<std::string> saved = Names(m_images);
+    auto lost = [&] {
+        return std::count_if(saved.begin(), saved.end(), [&](const std::string& name) {
+            return !fs::exists(first.root() / name) && !fs::exists(second.root() / name);
+        });
+    };
+    WaitUntil([&] { return lost() == 0; }, 15000);
+    std::printf("snapshots lost over the restart: %zd of %zu\n", lost(), saved.size());
+    EXPECT_EQ(lost(), 0);
+}
+
 // A camera on a port where the connect is never answered waits in its open while
 // a camera on the test server streams.
 TEST_F(WorkerTest, AnUnreachableCameraDoesNotHoldUpTheOthers)
