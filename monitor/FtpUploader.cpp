@@ -182,12 +182,13 @@ void CFtpUploader::Run()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             if (!job.bConnect) --m_nWaitingUploads;
-            else m_bOffline = true; // from the moment the connect is taken
+            else if (!Holds(job.ftp)) m_bOffline = true; // from the moment the connect is taken
         }
         if (job.bConnect) {
-            // A camera whose stream keeps failing starts a cycle every second: a server
-            // that failed is still tried at most once in kRetryEvery, unless the settings
-            // changed meanwhile.
+            // A camera whose stream keeps failing starts a cycle every second: the login
+            // held is kept, and a server that failed is still tried at most once in
+            // kRetryEvery, unless the settings changed meanwhile.
+            if (Holds(job.ftp)) continue;
             if (m_pFtpConnection || !m_bFailureSaid || !SameServer(job.ftp, m_failedFtp) ||
                 std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery)
                 DoConnect(job.ftp);
@@ -311,6 +312,7 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp, std::chrono::milliseconds patie
         }
     }
     SetOffline(false);
+    m_connectedFtp = ftp;
     if (m_bFailureSaid)
         DiagLog("ftp", "Camera %s: connected to the FTP server %s port %s again", m_strCamera.GetString(),
                 ftp.strServer.GetString(), ftp.strPort.GetString());
@@ -369,6 +371,11 @@ void CFtpUploader::SetOffline(bool bOffline)
     m_bOffline = bOffline;
 }
 
+bool CFtpUploader::Holds(const FTPINFO& ftp) const
+{
+    return m_pFtpConnection && SameServer(ftp, m_connectedFtp);
+}
+
 void CFtpUploader::CloseFtp()
 {
     if (!m_pFtpConnection) return;
@@ -380,11 +387,14 @@ void CFtpUploader::DoUpload(const Job& job)
 {
     const CString& strPath = job.strPath;
     const CString& strFileName = job.strFileName;
-    // Also the first snapshot after transfer was switched on while the camera ran.
-    // Never more often than kRetryEvery: a server that is down costs each try up to
-    // the connect and login time-outs.
-    if (!m_pFtpConnection && (m_lastTry == std::chrono::steady_clock::time_point{} ||
-                              std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery))
+    // Also the first snapshot after transfer was switched on while the camera ran, and
+    // the first after the settings changed (a streaming camera starts no cycle).
+    // Never more often than kRetryEvery with the same settings: a server that is down
+    // costs each try up to the connect and login time-outs.
+    if (m_pFtpConnection ? !Holds(job.ftp)
+                         : m_lastTry == std::chrono::steady_clock::time_point{} ||
+                               std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery ||
+                               !SameServer(job.ftp, m_failedFtp))
         DoConnect(job.ftp);
     if (!m_pFtpConnection) {
         DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server", m_strCamera.GetString(),

@@ -1,9 +1,10 @@
 // Sends a capture worker's snapshots to the FTP server on a thread of its own, so a
 // slow or stalled server never holds up the live picture or the local snapshots.
-// One connection, made anew when a connection cycle asks for it; the saved files go
-// up one after the other in the order they were saved. When the server cannot keep
-// up, the oldest waiting upload is dropped (the file stays in the image folder) and a
-// line on the standard error says so.
+// One connection, kept while the settings stay the same (a connection cycle that asks
+// for one with them keeps it; new settings connect anew); the saved files go up one
+// after the other in the order they were saved. When the server cannot keep up, the
+// oldest waiting upload is dropped (the file stays in the image folder) and a line on
+// the standard error says so.
 //
 // A server that cannot be reached, refuses the login or lacks the folder is tried
 // again while snapshots come, at most once in kRetryEvery, so uploads resume soon
@@ -46,8 +47,8 @@ public:
     CFtpUploader(const CFtpUploader&) = delete;
     CFtpUploader& operator=(const CFtpUploader&) = delete;
 
-    // Closes the connection held and connects with these settings (resolving the
-    // server, logging in, changing to the folder). Failures leave no connection.
+    // Connects with these settings (resolving the server, logging in, changing to the
+    // folder), unless the connection held has them. Failures leave no connection.
     void Connect(const FTPINFO& ftp);
     // Sends a saved file under the given name over the connection held then. Without
     // one, it first connects with ftp (the settings as they are now) unless the last
@@ -102,6 +103,8 @@ private:
     // The server is gone: the connection is given up and the failure said as a failed
     // connect.
     void ServerLost(const Job& job, const CInternetException& e);
+    // A connection is held, made with these settings.
+    bool Holds(const FTPINFO& ftp) const;
     void CloseFtp();
     void SetOffline(bool bOffline);
     // Counts n dropped uploads and writes a line on them (at most one in ten seconds,
@@ -123,6 +126,7 @@ private:
     std::chrono::steady_clock::time_point m_lastTry{}; // of a connect; none yet: {}
     bool m_bFailureSaid = false;            // since the last good connection
     FTPINFO m_failedFtp;                    // the settings of the last failed connect
+    FTPINFO m_connectedFtp;                 // the settings of the connection held
     bool m_bUploadFailureSaid = false;      // since the last good upload
     bool m_bSwapSaid = false;               // since the last good upload
 

@@ -292,6 +292,20 @@ TEST_F(UploadTest, ReconnectsToAFrozenServerDoNotPileUp)
     m_ftp.thaw();
 }
 
+// New FTP settings while the camera streams: the next due snapshot connects with them.
+TEST_F(UploadTest, NewFtpSettingsTakeEffectAtTheNextSnapshot)
+{
+    FtpTestServer other;
+    ASSERT_TRUE(other.ok()) << other.error();
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(other.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(other.root()) >= 1; }, 10000)) << "not within the 10 s bound";
+    const size_t old = CountJpegs(m_ftp.root());
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(other.root()) >= 4; }));
+    EXPECT_EQ(CountJpegs(m_ftp.root()), old);
+    EXPECT_EQ(other.logins(), 1);
+}
+
 TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
 {
     UseFtp(0);
@@ -707,6 +721,28 @@ TEST_F(WorkerTest, AnFtpServerDownForOneAndAHalfSecondsLosesNoSnapshot)
     WaitUntil([&] { return lost() == 0; }, 15000);
     std::printf("snapshots lost over the restart: %zd of %zu\n", lost(), saved.size());
     EXPECT_EQ(lost(), 0);
+}
+
+// A camera whose stream never opens starts a connection cycle every second: its FTP
+// login is kept across them, and new FTP settings still connect at the next cycle.
+TEST_F(WorkerTest, ACameraThatNeverOpensKeepsItsFtpLogin)
+{
+    FtpTestServer ftp, other;
+    ASSERT_TRUE(ftp.ok() && other.ok()) << ftp.error() << other.error();
+    ClosedPort closed;
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    Camera& cam = Add("Down", "still720", false, [&](CAMERAINFO& i) { i.nPort = closed.port(); });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    std::printf("logins of a failing camera in 30 s: %d\n", ftp.logins());
+    EXPECT_GE(ftp.logins(), 1);
+    EXPECT_LE(ftp.logins(), 4) << "more than once in 10 s";
+
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(other.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    EXPECT_TRUE(WaitUntil([&] { return other.logins() >= 1; }, 8000)) << "the new settings were not used";
 }
 
 // A camera on a port where the connect is never answered waits in its open while
