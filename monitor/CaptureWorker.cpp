@@ -334,7 +334,8 @@ void CCaptureWorker::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
         // The imaging kit says why a save failed.
         // The settings as they are now: a reconnect takes the ones mended meanwhile.
         errno = 0;
-        if (!g.work.Save(path, CXIMAGE_FORMAT_JPG)) {
+        platform::FileIdentity saved;
+        if (!g.work.Save(path, CXIMAGE_FORMAT_JPG, &saved)) {
             // A folder that is gone or cannot be written loses every snapshot: said once
             // unasked (until one is saved again), each one in the diagnostic log.
             if (!m_bSaveFailureSaid)
@@ -345,7 +346,7 @@ void CCaptureWorker::SaveSnapshot(GrabState& g, const CAMERAINFO& info)
             return;
         }
         m_bSaveFailureSaid = false;
-        if (theSetting.IsFtpEnabled()) m_uploader.UploadFile(path, name, theSetting.GetFtpInfo());
+        if (theSetting.IsFtpEnabled()) m_uploader.UploadFile(path, name, theSetting.GetFtpInfo(), saved);
     } catch (...) {
         // A failed snapshot is dropped; the camera keeps streaming.
         DiagLogException("snapshot", "Camera %s: snapshot %s dropped", camera.GetString(), path.GetString());

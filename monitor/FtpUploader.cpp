@@ -14,20 +14,27 @@
 
 namespace {
 
-// The snapshot just saved, read for its upload. The image folder may be shared: a link
-// or a pipe put at its name since the save is not followed, so no other file of the
-// user's goes to the server and a pipe cannot hold the upload.
-FILE* OpenSnapshot(const char* path)
+// Opens the snapshot the save wrote for its upload. The image folder may be shared:
+// whatever was put at its name since (a link, a pipe, a folder, a hard link to a file
+// of someone else's, a copy renamed over it) is not followed or read, so no other file
+// goes to the server and a pipe cannot hold the upload. Null with errno set when the
+// path cannot be opened; else with what set when another file stands there.
+FILE* OpenSnapshot(const char* path, const platform::FileIdentity& saved, const char*& what)
 {
+    what = nullptr;
     const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
+    if (fd < 0) {
+        if (errno == ELOOP) what = "a symbolic link";
         return nullptr;
     }
-    FILE* f = ::fdopen(fd, "rb");
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        what = "a file that cannot be examined";
+    else if (!S_ISREG(st.st_mode))
+        what = S_ISDIR(st.st_mode) ? "a folder" : "a special file";
+    else if (st.st_nlink != 1 || !(platform::IdentityOf(fd) == saved))
+        what = "another file";
+    FILE* f = what ? nullptr : ::fdopen(fd, "rb");
     if (!f) ::close(fd);
     return f;
 }
@@ -71,12 +78,14 @@ void CFtpUploader::Connect(const FTPINFO& ftp)
     Queue(std::move(job));
 }
 
-void CFtpUploader::UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp)
+void CFtpUploader::UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp,
+                              const platform::FileIdentity& saved)
 {
     Job job;
     job.ftp = ftp;
     job.strPath = strPath;
     job.strFileName = strFileName;
+    job.saved = saved;
     Queue(std::move(job));
 }
 
@@ -173,12 +182,13 @@ void CFtpUploader::Run()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             if (!job.bConnect) --m_nWaitingUploads;
-            else m_bOffline = true; // from the moment the connect is taken
+            else if (!Holds(job.ftp)) m_bOffline = true; // from the moment the connect is taken
         }
         if (job.bConnect) {
-            // A camera whose stream keeps failing starts a cycle every second: a server
-            // that failed is still tried at most once in kRetryEvery, unless the settings
-            // changed meanwhile.
+            // A camera whose stream keeps failing starts a cycle every second: the login
+            // held is kept, and a server that failed is still tried at most once in
+            // kRetryEvery, unless the settings changed meanwhile.
+            if (Holds(job.ftp)) continue;
             if (m_pFtpConnection || !m_bFailureSaid || !SameServer(job.ftp, m_failedFtp) ||
                 std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery)
                 DoConnect(job.ftp);
@@ -197,7 +207,10 @@ void CFtpUploader::Send(const Job& job)
             return;
         } catch (const CInternetException& e) {
             if (Aborted()) return CutShort(job);
-            if (e.IsConnectionLost() && !again) {
+            // A connection that was up and broke: under the transfer, or before it, when
+            // libcurl found it closed and its own reconnect was refused (a server
+            // restarting between two snapshots).
+            if ((e.IsConnectionLost() || e.IsRefused()) && !again) {
                 // A server that restarted or closed an idle connection takes the file
                 // on a new one; the first try may have left part of it there.
                 DiagLog("ftp", "Camera %s: the connection broke under the upload of %s: %s; trying once more on a "
@@ -254,6 +267,22 @@ void CFtpUploader::UploadFailed(const Job& job, const std::string& why)
              job.ftp.strPort.GetString(), why.c_str());
 }
 
+void CFtpUploader::NotTheSnapshot(const Job& job, const char* what)
+{
+    // Someone else's file at a snapshot's name may be meant to reach the server
+    // through this program: it never does, and the first is said unasked.
+    if (m_bSwapSaid) {
+        DiagLog("ftp", "Camera %s: %s not uploaded: %s stands in its place", m_strCamera.GetString(),
+                job.strPath.GetString(), what);
+        return;
+    }
+    m_bSwapSaid = true;
+    DiagWarn("ftp",
+             "Camera %s: %s is no longer the snapshot saved there: %s stands in its place, which is not "
+             "uploaded (said again after an upload that succeeds).",
+             m_strCamera.GetString(), job.strPath.GetString(), what);
+}
+
 void CFtpUploader::ServerLost(const Job& job, const CInternetException& e)
 {
     // A server that went away (stopped, no longer taking the login, breaking every
@@ -283,6 +312,7 @@ void CFtpUploader::DoConnect(const FTPINFO& ftp, std::chrono::milliseconds patie
         }
     }
     SetOffline(false);
+    m_connectedFtp = ftp;
     if (m_bFailureSaid)
         DiagLog("ftp", "Camera %s: connected to the FTP server %s port %s again", m_strCamera.GetString(),
                 ftp.strServer.GetString(), ftp.strPort.GetString());
@@ -341,6 +371,11 @@ void CFtpUploader::SetOffline(bool bOffline)
     m_bOffline = bOffline;
 }
 
+bool CFtpUploader::Holds(const FTPINFO& ftp) const
+{
+    return m_pFtpConnection && SameServer(ftp, m_connectedFtp);
+}
+
 void CFtpUploader::CloseFtp()
 {
     if (!m_pFtpConnection) return;
@@ -352,11 +387,14 @@ void CFtpUploader::DoUpload(const Job& job)
 {
     const CString& strPath = job.strPath;
     const CString& strFileName = job.strFileName;
-    // Also the first snapshot after transfer was switched on while the camera ran.
-    // Never more often than kRetryEvery: a server that is down costs each try up to
-    // the connect and login time-outs.
-    if (!m_pFtpConnection && (m_lastTry == std::chrono::steady_clock::time_point{} ||
-                              std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery))
+    // Also the first snapshot after transfer was switched on while the camera ran, and
+    // the first after the settings changed (a streaming camera starts no cycle).
+    // Never more often than kRetryEvery with the same settings: a server that is down
+    // costs each try up to the connect and login time-outs.
+    if (m_pFtpConnection ? !Holds(job.ftp)
+                         : m_lastTry == std::chrono::steady_clock::time_point{} ||
+                               std::chrono::steady_clock::now() - m_lastTry >= kRetryEvery ||
+                               !SameServer(job.ftp, m_failedFtp))
         DoConnect(job.ftp);
     if (!m_pFtpConnection) {
         DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server", m_strCamera.GetString(),
@@ -365,7 +403,9 @@ void CFtpUploader::DoUpload(const Job& job)
     }
     // The snapshot is opened first: one that cannot be read costs the server nothing,
     // neither an empty file nor the connection.
-    std::unique_ptr<FILE, FileCloser> local(OpenSnapshot(strPath));
+    const char* other = nullptr;
+    std::unique_ptr<FILE, FileCloser> local(OpenSnapshot(strPath, job.saved, other));
+    if (other) return NotTheSnapshot(job, other);
     if (!local) {
         DiagLog("ftp", "Camera %s: cannot read %s for its upload: %s", m_strCamera.GetString(),
                 strPath.GetString(), DiagErrnoText(errno).c_str());
@@ -392,5 +432,6 @@ void CFtpUploader::DoUpload(const Job& job)
     local.reset();
     remote->Close();
     m_bUploadFailureSaid = false;
+    m_bSwapSaid = false;
     ++m_nUploaded;
 }

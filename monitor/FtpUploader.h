@@ -1,16 +1,17 @@
 // Sends a capture worker's snapshots to the FTP server on a thread of its own, so a
 // slow or stalled server never holds up the live picture or the local snapshots.
-// One connection, made anew when a connection cycle asks for it; the saved files go
-// up one after the other in the order they were saved. When the server cannot keep
-// up, the oldest waiting upload is dropped (the file stays in the image folder) and a
-// line on the standard error says so.
+// One connection, kept while the settings stay the same (a connection cycle that asks
+// for one with them keeps it; new settings connect anew); the saved files go up one
+// after the other in the order they were saved. When the server cannot keep up, the
+// oldest waiting upload is dropped (the file stays in the image folder) and a line on
+// the standard error says so.
 //
 // A server that cannot be reached, refuses the login or lacks the folder is tried
 // again while snapshots come, at most once in kRetryEvery, so uploads resume soon
 // after it is mended; so is one not yet tried when the first upload comes (transfer
-// switched on while the camera runs). An upload whose connection broke under it is
-// tried once more on a new connection. A file the server refuses keeps the
-// connection. The first failed connect after a good connection (or before any), and
+// switched on while the camera runs). An upload whose connection broke (under it, or
+// while idle, found when the reconnect is refused) is tried once more on a new
+// connection. A file the server refuses keeps the connection. The first failed connect after a good connection (or before any), and
 // the first failed upload after a good one, are said on the standard error; the rest
 // only in the diagnostic log.
 //
@@ -28,6 +29,7 @@
 #include <thread>
 
 #include "platform/core/CString.h"
+#include "platform/core/FileUtil.h"
 #include "platform/media/InternetSession.h"
 #include "store/InterfaceSetting.h"
 
@@ -45,13 +47,16 @@ public:
     CFtpUploader(const CFtpUploader&) = delete;
     CFtpUploader& operator=(const CFtpUploader&) = delete;
 
-    // Closes the connection held and connects with these settings (resolving the
-    // server, logging in, changing to the folder). Failures leave no connection.
+    // Connects with these settings (resolving the server, logging in, changing to the
+    // folder), unless the connection held has them. Failures leave no connection.
     void Connect(const FTPINFO& ftp);
     // Sends a saved file under the given name over the connection held then. Without
     // one, it first connects with ftp (the settings as they are now) unless the last
-    // try is younger than kRetryEvery; else the file is not sent.
-    void UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp);
+    // try is younger than kRetryEvery; else the file is not sent. Only the file that
+    // saved names is sent: anything put at the path since (the image folder may be
+    // shared) is said and left.
+    void UploadFile(const CString& strPath, const CString& strFileName, const FTPINFO& ftp,
+                    const platform::FileIdentity& saved);
 
     // Ends a transfer in progress at once and drops what waits; for good.
     void Abort();
@@ -68,6 +73,7 @@ private:
         FTPINFO ftp;
         CString strPath;
         CString strFileName;
+        platform::FileIdentity saved;
     };
 
     void Queue(Job job);
@@ -91,9 +97,14 @@ private:
     void CutShort(const Job& job);
     // Says why an upload failed: unasked when it is the first since a good upload.
     void UploadFailed(const Job& job, const std::string& why);
+    // Says that another file stands at a snapshot's path: unasked when it is the first
+    // since a good upload.
+    void NotTheSnapshot(const Job& job, const char* what);
     // The server is gone: the connection is given up and the failure said as a failed
     // connect.
     void ServerLost(const Job& job, const CInternetException& e);
+    // A connection is held, made with these settings.
+    bool Holds(const FTPINFO& ftp) const;
     void CloseFtp();
     void SetOffline(bool bOffline);
     // Counts n dropped uploads and writes a line on them (at most one in ten seconds,
@@ -115,7 +126,9 @@ private:
     std::chrono::steady_clock::time_point m_lastTry{}; // of a connect; none yet: {}
     bool m_bFailureSaid = false;            // since the last good connection
     FTPINFO m_failedFtp;                    // the settings of the last failed connect
+    FTPINFO m_connectedFtp;                 // the settings of the connection held
     bool m_bUploadFailureSaid = false;      // since the last good upload
+    bool m_bSwapSaid = false;               // since the last good upload
 
     std::atomic<int> m_nDropped{0};
     std::atomic<int> m_nUploaded{0};

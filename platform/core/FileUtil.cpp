@@ -235,7 +235,17 @@ void RemoveLeftoverCopiesIn(const char* folder, const std::function<bool(std::st
     if (folder && *folder) RemoveCopies(folder, ofFile);
 }
 
-bool WriteFileAtomic(const char* path, const void* data, size_t size, const WholeFileWrite& how)
+FileIdentity IdentityOf(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+            static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+bool WriteFileAtomic(const char* path, const void* data, size_t size, const WholeFileWrite& how,
+                     FileIdentity* written)
 {
     if (!path || !*path) {
         errno = EINVAL;
@@ -250,6 +260,7 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const Whol
     bool ok = (how.mode == kUmaskMode || ::fchmod(fd, mode_t(how.mode)) == 0)
               && WriteAll(fd, static_cast<const char*>(data), size) && (!how.durable || ::fsync(fd) == 0);
     int err = ok ? 0 : errno;
+    if (ok && written) *written = IdentityOf(fd); // renaming keeps all of it
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;

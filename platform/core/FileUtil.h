@@ -37,11 +37,25 @@ struct WholeFileWrite {
     bool followLinks = true;
 };
 
+// Tells one file from another that was put at the same path later: a link, a copy
+// renamed over it, or a new file that got the inode number of a removed one.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0; // 0: no file
+    long long size = -1;
+    long long modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of an open file; an empty one (inode 0) when it cannot be read.
+FileIdentity IdentityOf(int fd);
+
 // Writes the data into a temporary copy beside the file and renames that over the
 // file, so a crash leaves either the old or the new contents, never a mix. The copy
 // never follows a link in its place. False, with errno set, when nothing was written;
-// the copy is gone then.
-bool WriteFileAtomic(const char* path, const void* data, size_t size, const WholeFileWrite& how = {});
+// the copy is gone then. written, when given, gets the identity of the file written.
+bool WriteFileAtomic(const char* path, const void* data, size_t size, const WholeFileWrite& how = {},
+                     FileIdentity* written = nullptr);
 
 // Removes the temporary copies of this file that interrupted writes left beside it
 // (or beside its link target).

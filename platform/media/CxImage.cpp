@@ -175,7 +175,7 @@ bool CxImage::EncodeJpeg()
     return true;
 }
 
-bool CxImage::Save(const char* filename, DWORD imagetype)
+bool CxImage::Save(const char* filename, DWORD imagetype, platform::FileIdentity* pWritten)
 {
     if (!filename || !*filename || imagetype != CXIMAGE_FORMAT_JPG || !IsValid()) {
         DiagLog("snapshot", "%s not saved: no picture or no JPEG file name", filename ? filename : "(no name)");
@@ -198,7 +198,7 @@ bool CxImage::Save(const char* filename, DWORD imagetype)
                                             .hidden = true,
                                             .removeLeftovers = false,
                                             .followLinks = false};
-    if (platform::WriteFileAtomic(filename, m_jpeg.data(), m_jpegSize, snapshot)) return true;
+    if (platform::WriteFileAtomic(filename, m_jpeg.data(), m_jpegSize, snapshot, pWritten)) return true;
     const int err = errno; // the caller may say why too
     DiagLog("snapshot", "%s not saved: %s", filename, DiagErrnoText(err).c_str());
     errno = err;

@@ -9,6 +9,9 @@
 #include "platform/core/Types.h"
 
 class CDC;
+namespace platform {
+struct FileIdentity;
+}
 
 enum {
     CXIMAGE_FORMAT_UNKNOWN = 0,
@@ -37,8 +40,9 @@ public:
     // Writes the picture as a baseline JFIF file (quality 90, 4:2:0, 96 dpi), replacing
     // a file of that name at once: the name only ever shows a whole picture. A symbolic
     // link at the name is replaced itself, never followed. Only CXIMAGE_FORMAT_JPG is
-    // written. False on any failure, with nothing changed on disk.
-    bool Save(const char* filename, DWORD imagetype);
+    // written. False on any failure, with nothing changed on disk. pWritten, when
+    // given, gets the identity of the file written.
+    bool Save(const char* filename, DWORD imagetype, platform::FileIdentity* pWritten = nullptr);
 
     bool IsValid() const { return m_width > 0; }
     void Destroy();

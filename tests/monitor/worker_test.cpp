@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -79,6 +80,16 @@ int BluePixels(const fs::path& file)
     jpeg_destroy_decompress(&d);
     fclose(f);
     return n;
+}
+
+// A file's identity as its save leaves it, for its upload; empty when there is none.
+platform::FileIdentity Saved(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const platform::FileIdentity id = platform::IdentityOf(fd);
+    ::close(fd);
+    return id;
 }
 
 // The FTP settings of the test server's user on a port of 127.0.0.1.
@@ -271,7 +282,7 @@ TEST_F(UploadTest, ReconnectsToAFrozenServerDoNotPileUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int i = 0; i < 20; ++i) {
         uploader.Connect(ftp);
-        uploader.UploadFile("/nonexistent.jpg", "n.jpg", ftp);
+        uploader.UploadFile("/nonexistent.jpg", "n.jpg", ftp, {});
     }
     EXPECT_LE(uploader.GetWaitingJobs(), CFtpUploader::kQueueLimit + 1);
     auto before = Clock::now();
@@ -279,6 +290,20 @@ TEST_F(UploadTest, ReconnectsToAFrozenServerDoNotPileUp)
     uploader.Join();
     EXPECT_LT(Clock::now() - before, std::chrono::seconds(3)) << "the abort ends the login at once";
     m_ftp.thaw();
+}
+
+// New FTP settings while the camera streams: the next due snapshot connects with them.
+TEST_F(UploadTest, NewFtpSettingsTakeEffectAtTheNextSnapshot)
+{
+    FtpTestServer other;
+    ASSERT_TRUE(other.ok()) << other.error();
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(other.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(other.root()) >= 1; }, 10000)) << "not within the 10 s bound";
+    const size_t old = CountJpegs(m_ftp.root());
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(other.root()) >= 4; }));
+    EXPECT_EQ(CountJpegs(m_ftp.root()), old);
+    EXPECT_EQ(other.logins(), 1);
 }
 
 TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
@@ -509,7 +534,7 @@ protected:
     // reach want.
     static bool Sent(CFtpUploader& up, const std::string& path, const char* name, const FTPINFO& to, int want)
     {
-        up.UploadFile(path.c_str(), name, to);
+        up.UploadFile(path.c_str(), name, to, Saved(path));
         return WaitUntil([&] { return up.GetUploaded() >= want; }, 15000);
     }
 
@@ -528,8 +553,8 @@ TEST_F(UploaderTest, RefusedFilesKeepTheLogin)
     const FTPINFO to = LocalFtp(ftp.port());
     up.Connect(to);
     for (int i = 1; i <= 5; ++i) {
-        up.UploadFile(m_snap.c_str(), "line\nbreak.jpg", to);
-        up.UploadFile(m_snap.c_str(), "taken.jpg", to);
+        up.UploadFile(m_snap.c_str(), "line\nbreak.jpg", to, Saved(m_snap));
+        up.UploadFile(m_snap.c_str(), "taken.jpg", to, Saved(m_snap));
         const std::string good = "good" + std::to_string(i) + ".jpg";
         ASSERT_TRUE(Sent(up, m_snap, good.c_str(), to, i)) << good;
         EXPECT_TRUE(fs::exists(ftp.root() / good));
@@ -537,29 +562,47 @@ TEST_F(UploaderTest, RefusedFilesKeepTheLogin)
     EXPECT_EQ(ftp.logins(), 1);
 }
 
-// Someone who can write a shared image folder swaps a link (or a pipe) in at a saved
-// snapshot's name before it goes up: the file it points to is never sent, nor does a
-// pipe hold the upload; the next snapshot goes up as usual.
-TEST_F(UploaderTest, ALinkSwappedInAtTheSnapshotIsNotSent)
+// Someone who can write a shared image folder puts another file at a saved snapshot's
+// name before it goes up (as root, or where hard links to others' files are allowed):
+// none of them is sent, nor does a pipe hold the upload; the next snapshot goes up.
+TEST_F(UploaderTest, OnlyTheFileTheSaveWroteIsSent)
 {
     FtpTestServer ftp;
     ASSERT_TRUE(ftp.ok()) << ftp.error();
-    const std::string secret = m_app.file("secret.txt");
+    const fs::path secret = m_app.path() / "secret.txt";
     std::ofstream(secret) << "not a picture";
-    const std::string link = m_app.file("linked.jpg");
-    fs::create_symlink(secret, link);
-    const std::string pipe = m_app.file("pipe.jpg");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Each puts something else at the snapshot's path.
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> swaps = {
+        {"symlink.jpg", [&](const fs::path& p) { fs::remove(p); fs::create_symlink(secret, p); }},
+        {"hardlink.jpg", [&](const fs::path& p) { fs::remove(p); fs::create_hard_link(secret, p); }},
+        {"fifo.jpg", [&](const fs::path& p) { fs::remove(p); ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder.jpg", [&](const fs::path& p) { fs::remove(p); fs::create_directory(p); }},
+        {"renamed.jpg",
+         [&](const fs::path& p) {
+             const fs::path other = p.string() + ".new";
+             std::ofstream(other) << "someone else's";
+             fs::rename(other, p);
+         }},
+    };
     CFtpUploader up("Swapped");
     const FTPINFO to = LocalFtp(ftp.port());
     up.Connect(to);
-    up.UploadFile(link.c_str(), "linked.jpg", to);
-    up.UploadFile(pipe.c_str(), "pipe.jpg", to);
-    ASSERT_TRUE(Sent(up, m_snap, "after.jpg", to, 1));
+    for (const auto& [name, swap] : swaps) {
+        const fs::path path = m_app.path() / name;
+        std::ofstream(path, std::ios::binary) << "picture";
+        const platform::FileIdentity saved = Saved(path);
+        swap(path);
+        up.UploadFile(path.c_str(), name, to, saved);
+        ASSERT_TRUE(WaitUntil([&] { return up.GetWaitingJobs() == 0; })); // none is dropped
+    }
+    up.UploadFile(m_snap.c_str(), "after.jpg", to, Saved(m_snap));
+    ASSERT_TRUE(WaitUntil([&] { return up.GetWaitingJobs() == 0 && fs::exists(ftp.root() / "after.jpg"); }));
+    ASSERT_TRUE(WaitUntil([&] { return up.GetUploaded() >= 1; }));
+    const auto sent = std::count_if(swaps.begin(), swaps.end(),
+                                    [&](const auto& swap) { return fs::exists(ftp.root() / swap.first); });
+    std::printf("files put in a snapshot's place that went up: %zd of %zu\n", sent, swaps.size());
+    for (const auto& [name, swap] : swaps) EXPECT_FALSE(fs::exists(ftp.root() / name)) << name;
     EXPECT_EQ(up.GetUploaded(), 1);
-    EXPECT_TRUE(fs::exists(ftp.root() / "after.jpg"));
-    EXPECT_FALSE(fs::exists(ftp.root() / "linked.jpg"));
-    EXPECT_FALSE(fs::exists(ftp.root() / "pipe.jpg"));
     EXPECT_EQ(ftp.logins(), 1);
 }
 
@@ -575,7 +618,7 @@ TEST_F(UploaderTest, AServerThatFailsIsTriedAtMostOnceInTenSeconds)
     const FTPINFO to = LocalFtp(ftp.port());
     const auto end = Clock::now() + CFtpUploader::kRetryEvery + std::chrono::seconds(2);
     for (int i = 0; Clock::now() < end; ++i) {
-        up.UploadFile(m_snap.c_str(), "n.jpg", to);
+        up.UploadFile(m_snap.c_str(), "n.jpg", to, Saved(m_snap));
         if (i % 10 == 9) up.Connect(to);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -613,7 +656,7 @@ TEST_F(UploaderTest, AServerRestartedBetweenTwoSnapshotsLosesNone)
     EXPECT_TRUE(fs::exists(server->root() / "between.jpg"));
 
     server->freeze();
-    up.UploadFile(m_snap.c_str(), "waiting.jpg", to);
+    up.UploadFile(m_snap.c_str(), "waiting.jpg", to, Saved(m_snap));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     restart();
     EXPECT_TRUE(WaitUntil([&] { return up.GetUploaded() == 3; }, 15000));
@@ -624,7 +667,7 @@ TEST_F(UploaderTest, AServerRestartedBetweenTwoSnapshotsLosesNone)
         const auto n = fs::file_size(server->root() / "streaming.jpg", ec);
         return ec ? 0 : n;
     };
-    up.UploadFile(big.c_str(), "streaming.jpg", to);
+    up.UploadFile(big.c_str(), "streaming.jpg", to, Saved(big));
     ASSERT_TRUE(WaitUntil([&] { return arrived() > 0; }));
     server->freeze();
     const auto cut = arrived();
@@ -649,6 +692,57 @@ TEST_F(WorkerTest, FtpSwitchedOnWhileACameraRunsUploadsWithinAPeriodAndTheConnec
     EXPECT_TRUE(WaitUntil([&] { return CountJpegs(ftp.root()) >= 1; }, 6000));
     std::printf("first upload %lld ms after the switch\n",
                 (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - on).count());
+}
+
+// The FTP server restarts between two snapshots and stays down for 1.5 s: the
+// snapshots saved meanwhile and in the 3 s after it is back all go up.
+TEST_F(WorkerTest, AnFtpServerDownForOneAndAHalfSecondsLosesNoSnapshot)
+{
+    FtpTestServer first;
+    ASSERT_TRUE(first.ok()) << first.error();
+    const int port = first.port();
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(port).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    Camera& cam = Add("Restart", "still720", false, [](CAMERAINFO& i) { i.nImagesPerSec = 1; });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(first.root()) >= 2; }));
+
+    first.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    FtpTestServer second({.port = port});
+    ASSERT_TRUE(second.ok()) << second.error();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::vector<std::string> saved = Names(m_images);
+    auto lost = [&] {
+        return std::count_if(saved.begin(), saved.end(), [&](const std::string& name) {
+            return !fs::exists(first.root() / name) && !fs::exists(second.root() / name);
+        });
+    };
+    WaitUntil([&] { return lost() == 0; }, 15000);
+    std::printf("snapshots lost over the restart: %zd of %zu\n", lost(), saved.size());
+    EXPECT_EQ(lost(), 0);
+}
+
+// A camera whose stream never opens starts a connection cycle every second: its FTP
+// login is kept across them, and new FTP settings still connect at the next cycle.
+TEST_F(WorkerTest, ACameraThatNeverOpensKeepsItsFtpLogin)
+{
+    FtpTestServer ftp, other;
+    ASSERT_TRUE(ftp.ok() && other.ok()) << ftp.error() << other.error();
+    ClosedPort closed;
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(ftp.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    Camera& cam = Add("Down", "still720", false, [&](CAMERAINFO& i) { i.nPort = closed.port(); });
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    std::printf("logins of a failing camera in 30 s: %d\n", ftp.logins());
+    EXPECT_GE(ftp.logins(), 1);
+    EXPECT_LE(ftp.logins(), 4) << "more than once in 10 s";
+
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(other.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    EXPECT_TRUE(WaitUntil([&] { return other.logins() >= 1; }, 8000)) << "the new settings were not used";
 }
 
 // A camera on a port where the connect is never answered waits in its open while
@@ -719,7 +813,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         // the connect is done. Within the retry interval the upload makes no new try.
         auto connect = [&](const FTPINFO& to) {
             closed.Connect(to);
-            closed.UploadFile("/nonexistent.jpg", "n.jpg", to);
+            closed.UploadFile("/nonexistent.jpg", "n.jpg", to, {});
             return WaitUntil([&] { return closed.GetWaitingJobs() == 0; });
         };
         ASSERT_TRUE(connect(login));
@@ -738,7 +832,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         const FTPINFO to = LocalFtp(slow.port());
         late.Connect(to);
         ASSERT_TRUE(WaitUntil([&] { return late.GetWaitingJobs() == 0; })); // the connect is under way
-        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) late.UploadFile("/nonexistent.jpg", "n.jpg", to);
+        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) late.UploadFile("/nonexistent.jpg", "n.jpg", to, {});
         ASSERT_TRUE(WaitUntil([&] { return late.GetWaitingJobs() == 0; }));
         EXPECT_EQ(late.GetDroppedUploads(), 0);
     }
@@ -752,10 +846,10 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         CFtpUploader lost("GoneFtp");
         const FTPINFO to = LocalFtp(gone.port());
         lost.Connect(to);
-        lost.UploadFile(snap.c_str(), "s1.jpg", to);
+        lost.UploadFile(snap.c_str(), "s1.jpg", to, Saved(snap));
         ASSERT_TRUE(WaitUntil([&] { return lost.GetUploaded() == 1; }));
         gone.stop();
-        for (const char* name : {"s2.jpg", "s3.jpg"}) lost.UploadFile(snap.c_str(), name, to);
+        for (const char* name : {"s2.jpg", "s3.jpg"}) lost.UploadFile(snap.c_str(), name, to, Saved(snap));
         ASSERT_TRUE(WaitUntil([&] { return lost.GetWaitingJobs() == 0; }));
     }
 
@@ -770,9 +864,9 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         CFtpUploader up("Refusing");
         const FTPINFO to = LocalFtp(refusing.port());
         up.Connect(to);
-        for (const char* name : {"taken.jpg", "taken.jpg", "good1.jpg"}) up.UploadFile(snap.c_str(), name, to);
+        for (const char* name : {"taken.jpg", "taken.jpg", "good1.jpg"}) up.UploadFile(snap.c_str(), name, to, Saved(snap));
         ASSERT_TRUE(WaitUntil([&] { return up.GetUploaded() == 1; }));
-        for (const char* name : {"taken.jpg", "good2.jpg"}) up.UploadFile(snap.c_str(), name, to);
+        for (const char* name : {"taken.jpg", "good2.jpg"}) up.UploadFile(snap.c_str(), name, to, Saved(snap));
         ASSERT_TRUE(WaitUntil([&] { return up.GetUploaded() == 2; }));
     }
 
@@ -786,7 +880,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         }
         auto streaming = [&](FtpTestServer& to, CFtpUploader& up) {
             up.Connect(LocalFtp(to.port()));
-            up.UploadFile(big.c_str(), "big.jpg", LocalFtp(to.port()));
+            up.UploadFile(big.c_str(), "big.jpg", LocalFtp(to.port()), Saved(big));
             return WaitUntil([&] {
                 std::error_code ec;
                 return fs::file_size(to.root() / "big.jpg", ec) > 0 && !ec;
@@ -800,7 +894,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         ending.freeze();
         ending.stop();
         // Once the next file is taken, the broken upload is done with.
-        broken.UploadFile(big.c_str(), "next.jpg", gone);
+        broken.UploadFile(big.c_str(), "next.jpg", gone, Saved(big));
         ASSERT_TRUE(WaitUntil([&] { return broken.GetWaitingJobs() == 0; }));
         CFtpUploader stopped("Stopped");
         ASSERT_TRUE(streaming(stalling, stopped));
@@ -833,7 +927,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
     {
         CFtpUploader frozen("Frozen");
         frozen.Connect(ftp);
-        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) frozen.UploadFile("/nonexistent.jpg", "n.jpg", ftp);
+        for (size_t i = 0; i < CFtpUploader::kQueueLimit + 2; ++i) frozen.UploadFile("/nonexistent.jpg", "n.jpg", ftp, {});
     }
     server.thaw();
 }
