@@ -110,7 +110,7 @@ TEST_F(CaptureTest, SecondTemplateOpensAfterTheFirstFailsAndPortZeroBecomes554)
 {
     // Port 0 turns into 554 (nothing listens there), then the second template opens.
     SetModels({"rtsp://{%ip}:{%port}/x", "rtsp://{%name}:{%password}@{%ip}:" +
-                                             std::to_string(s_rtsp->port()) + "/SECURE720"});
+                                             std::to_string(s_rtsp->port()) + "/secure720"});
     CAMERAINFO info = StreamRecord();
     info.nPort = 0;
     StoreFieldText(info.szLoginId, RtspTestServer::kUser);
