@@ -181,7 +181,7 @@ void CCaptureWorker::CaptureLoop()
             reader.SetLogSecrets(std::move(secrets));
         }
         BOOL bCredentials = FALSE;
-        bool opened = false, loginTooLong = false;
+        bool opened = false, loginTooLong = false, loginRefused = false;
         for (const CString& tmpl : urls) {
             if (StopRequested()) break;
             int oldPort = info.nPort;
@@ -195,12 +195,15 @@ void CCaptureWorker::CaptureLoop()
                 break;
             }
             loginTooLong = loginTooLong || reader.LoginTooLong();
+            loginRefused = loginRefused || reader.LoginRefused();
         }
         if (StopRequested()) break;
         if (!opened) {
-            // A login the reader cannot take is no wrong password: the owner must shorten it.
-            Fail(loginTooLong  ? CAMERASTATUS_LOGIN_TOO_LONG
-                 : bCredentials ? CAMERASTATUS_AUTH_FAILED
+            // A login the reader cannot take is no wrong password: the owner must shorten
+            // it. Only a camera that refused the login says the login is wrong: an owner
+            // whose camera is down or whose path is wrong must not go and reset it.
+            Fail(loginTooLong   ? CAMERASTATUS_LOGIN_TOO_LONG
+                 : loginRefused ? CAMERASTATUS_AUTH_FAILED
                                 : CAMERASTATUS_OPEN_FAILED);
             if (!Pause(1000)) break;
             continue;

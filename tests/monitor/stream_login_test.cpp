@@ -184,7 +184,7 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
     ASSERT_TRUE(server.ok()) << server.error();
     ClosedPort closed;
     ASSERT_NE(closed.port(), 0);
-    std::vector<std::unique_ptr<Camera>> right, failing;
+    std::vector<std::unique_ptr<Camera>> right, refused, unreachable;
     int i = 0;
     for (const Login& l : logins) {
         const std::string n = std::to_string(i++);
@@ -196,8 +196,8 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
             to.back()->Start();
         };
         add(right, "Right" + n, "Secure", l.password, server.port());
-        add(failing, "Wrong" + n, "Secure", std::string(l.password) + "0", server.port());
-        add(failing, "Path" + n, "Path", l.password, closed.port());
+        add(refused, "Wrong" + n, "Secure", std::string(l.password) + "0", server.port());
+        add(unreachable, "Path" + n, "Path", l.password, closed.port());
     }
     CAMERAINFO longLogin = LoginRecord("Long", app.file("images"), "admin", std::string(41, '#').c_str(), server.port());
     StoreFieldText(longLogin.szModel, "Secure");
@@ -209,15 +209,17 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
         return true;
     };
     auto authFailed = [](const Camera& c) { return c.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; };
+    auto openFailed = [](const Camera& c) { return c.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; };
     ASSERT_TRUE(WaitUntil([&] { return all(right, [](const Camera& c) { return c.Streaming(); }); }));
-    ASSERT_TRUE(WaitUntil([&] { return all(failing, authFailed); }));
+    ASSERT_TRUE(WaitUntil([&] { return all(refused, authFailed) && all(unreachable, openFailed); }));
     ASSERT_TRUE(WaitUntil([&] { return tooLong.state->m_nStatus == CAMERASTATUS_LOGIN_TOO_LONG; }));
     // The streams are lost and every reconnect is refused.
     server.stop();
-    ASSERT_TRUE(WaitUntil([&] { return all(right, authFailed); }));
+    ASSERT_TRUE(WaitUntil([&] { return all(right, openFailed); }));
     std::this_thread::sleep_until(start + kLogChildRun);
     right.clear();
-    failing.clear();
+    refused.clear();
+    unreachable.clear();
     tooLong.worker->RequestStop();
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 }

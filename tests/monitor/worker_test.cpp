@@ -720,7 +720,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         StoreFieldText(info.szPassword, kLogPassword);
         Camera cam(info, false);
         cam.Start();
-        ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; }));
+        ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
     }
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 
