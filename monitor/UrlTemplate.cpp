@@ -139,7 +139,8 @@ CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bC
     hostText.Trim();
     CString host = platform::ResolveHost(hostText);
     // An IPv6 address goes in brackets, or its colons would read as a port.
-    if (host.Find(':') >= 0 && host.Find('[') != 0 && FindToken(url.str(), "[{%ip}]") == std::string::npos) host = "[" + host + "]";
+    if (host.Find(':') >= 0 && host.Find('[') != 0 && FindToken(url.str(), "[{%ip}]") == std::string::npos)
+        host = "[" + host + "]";
     Fill(url, "{%ip}", host);
     if (FindToken(url.str(), "{%port}") != std::string::npos) {
         if (info.nPort == 0) info.nPort = 554;

@@ -196,7 +196,8 @@ TEST(StreamLogin, ARefusedLoginIsTriedLessAndLessOften)
     locked.Start();
 
     // Tries at 0, 1, 3 and 7 s; both are then in a pause of 8 s.
-    ASSERT_TRUE(WaitUntil([&] { return server.tries("secure720").size() >= 4 && server.tries("locked720").size() >= 4; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return server.tries("secure720").size() >= 4 && server.tries("locked720").size() >= 4; }));
     const double changed = Now();
     wrong.state->SetCameraInfo(record("Wrong", "wrong too"));
     const auto stopped = std::chrono::steady_clock::now();
