@@ -1,5 +1,6 @@
 // Filling an address template from any record: no crash, a template without tokens
-// comes back lower-cased and unchanged, the credential flag follows its tokens, and
+// comes back unchanged but for the case of its scheme, the credential flag follows
+// its tokens (in any case), and
 // any login keeps its place in the address and decodes to the login as stored, with
 // no more encoded than it needs.
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <strings.h>
 
 #include "monitor/UrlTemplate.h"
 #include "platform/core/AppContext.h"
@@ -25,10 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     BOOL bCredentials = FALSE;
     CString url = ExpandUrlTemplate(CString(tmpl.c_str()), info, bCredentials);
-    CString lower(tmpl.c_str());
-    lower.MakeLower();
-    if (lower.Find("{%") < 0 && url != lower) std::abort();
-    bool tokens = lower.Find("{%name}") >= 0 || lower.Find("{%password}") >= 0;
+    std::string lower = tmpl;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    if (lower.find("{%") == std::string::npos) {
+        const size_t scheme = tmpl.find("://");
+        const size_t kept = scheme == std::string::npos ? 0 : scheme;
+        if (url.GetLength() != int(tmpl.size()) || strcasecmp(url.GetString(), tmpl.c_str()) != 0 ||
+            url.str().compare(kept, std::string::npos, tmpl, kept, std::string::npos) != 0)
+            std::abort();
+    }
+    bool tokens = lower.find("{%name}") != std::string::npos || lower.find("{%password}") != std::string::npos;
     if (bool(bCredentials) != tokens) std::abort();
 
     const std::string login = FieldText(info.szLoginId).str() + ":" + FieldText(info.szPassword).str();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <thread>
 
@@ -35,6 +36,16 @@ ThreadCount& Threads()
 // A pass reads one second of the stream at most (less a millisecond for the rounding
 // of timestamps).
 constexpr double kPassStreamSeconds = 0.999;
+
+// The pause after a cycle that opened nothing. After a refused login it doubles with
+// each refusal up to a minute: many cameras lock the account after a few refusals.
+constexpr int kRetryPauseMs = 1000;
+constexpr int kRefusedPauseMaxMs = 60000;
+
+bool SameRecord(const CAMERAINFO& a, const CAMERAINFO& b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
 
 } // namespace
 
@@ -154,13 +165,32 @@ bool CCaptureWorker::Pause(int ms)
     return !m_pauseWake.wait_for(l, std::chrono::milliseconds(ms), [this] { return StopRequested(); });
 }
 
+bool CCaptureWorker::PauseUntilChanged(int ms, const CAMERAINFO& record)
+{
+    // A new record comes without a wake-up: it is looked for a few times a second.
+    constexpr auto kLook = std::chrono::milliseconds(100);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> l(m_pauseLock);
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        if (m_pauseWake.wait_for(l, std::min<std::chrono::steady_clock::duration>(end - now, kLook),
+                                 [this] { return StopRequested(); }))
+            return false;
+        if (!SameRecord(m_state->GetCameraInfo(), record)) break;
+    }
+    return !StopRequested();
+}
+
 void CCaptureWorker::CaptureLoop()
 {
     // What a crash cut short when this camera last saved goes before it saves again,
     // once its stream is open: the folder is not read on the way to the camera.
     bool leftoversRemoved = m_bPreview;
+    int refusedPauseMs = kRetryPauseMs; // the next pause after a refused login
+    CAMERAINFO refusedRecord{};         // the record whose login was refused last
     while (!StopRequested()) {
         CAMERAINFO info = m_state->GetCameraInfo();
+        // A changed record may hold the mended password.
+        if (!SameRecord(info, refusedRecord)) refusedPauseMs = kRetryPauseMs;
         CStringArray urls;
         theSetting.GetModelUrls(FieldText(info.szModel), urls);
         theSetting.LoadFtpInfo();
@@ -181,7 +211,7 @@ void CCaptureWorker::CaptureLoop()
             reader.SetLogSecrets(std::move(secrets));
         }
         BOOL bCredentials = FALSE;
-        bool opened = false, loginTooLong = false;
+        bool opened = false, loginTooLong = false, loginRefused = false;
         for (const CString& tmpl : urls) {
             if (StopRequested()) break;
             int oldPort = info.nPort;
@@ -195,16 +225,29 @@ void CCaptureWorker::CaptureLoop()
                 break;
             }
             loginTooLong = loginTooLong || reader.LoginTooLong();
+            loginRefused = loginRefused || reader.LoginRefused();
         }
         if (StopRequested()) break;
         if (!opened) {
-            // A login the reader cannot take is no wrong password: the owner must shorten it.
-            Fail(loginTooLong  ? CAMERASTATUS_LOGIN_TOO_LONG
-                 : bCredentials ? CAMERASTATUS_AUTH_FAILED
+            // A login the reader cannot take is no wrong password: the owner must shorten
+            // it. Only a camera that refused the login says the login is wrong: an owner
+            // whose camera is down or whose path is wrong must not go and reset it.
+            Fail(loginTooLong   ? CAMERASTATUS_LOGIN_TOO_LONG
+                 : loginRefused ? CAMERASTATUS_AUTH_FAILED
                                 : CAMERASTATUS_OPEN_FAILED);
-            if (!Pause(1000)) break;
+            if (!loginRefused) {
+                if (!Pause(kRetryPauseMs)) break;
+                continue;
+            }
+            const int pauseMs = refusedPauseMs;
+            refusedPauseMs = std::min(2 * refusedPauseMs, kRefusedPauseMaxMs);
+            refusedRecord = info; // as tried: a record that came meanwhile ends the pause
+            DiagLog("stream", "Camera %s: the camera refused the login; the next try is in %d s",
+                    FieldText(info.szCameraName).GetString(), pauseMs / 1000);
+            if (!PauseUntilChanged(pauseMs, refusedRecord)) break;
             continue;
         }
+        refusedPauseMs = kRetryPauseMs;
         if (!leftoversRemoved) {
             RemoveSnapshotLeftovers(info);
             leftoversRemoved = true;

@@ -55,6 +55,8 @@ private:
     void Fail(int nStatus);
     // Sleeps, waking early when a stop is asked for; false when it was.
     bool Pause(int ms);
+    // Pause that also ends early when the monitor's record is no longer record.
+    bool PauseUntilChanged(int ms, const CAMERAINFO& record);
     bool OpenStream(CStreamReader& reader, const CString& url);
     // Returns false when the loop ended on a stop, true on a failed read.
     bool GrabLoop(CStreamReader& reader, const CAMERAINFO& info);

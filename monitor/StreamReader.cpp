@@ -207,6 +207,7 @@ bool CStreamReader::Open(const std::string& url)
     Current current(this);
     Close();
     m_bLoginTooLong = false;
+    m_bLoginRefused = false;
     if (IsDiagLogOn()) {
         std::lock_guard<std::mutex> l(m_logLock);
         m_strUrl = LogAddress(url);
@@ -242,6 +243,7 @@ bool CStreamReader::Open(const std::string& url)
     av_dict_free(&options);
     if (rc < 0) { // the context is freed
         m_pFormat = nullptr;
+        m_bLoginRefused = rc == AVERROR_HTTP_UNAUTHORIZED || rc == AVERROR_HTTP_FORBIDDEN;
         LogFailure("cannot open", rc);
         return false;
     }

@@ -58,6 +58,8 @@ public:
     bool Open(const std::string& url);
     // Whether the last Open failed because the address's login does not fit FFmpeg.
     bool LoginTooLong() const { return m_bLoginTooLong; }
+    // Whether the camera refused the login in the last Open (RTSP 401 or 403).
+    bool LoginRefused() const { return m_bLoginRefused; }
     bool IsOpened() const { return m_pCodec != nullptr; }
     // Reads and decodes until the next frame is out; false on a read error, the end of
     // the stream, the read deadline or a stop.
@@ -110,6 +112,7 @@ private:
     int m_nStream = -1;
     bool m_bHasFrame = false;
     bool m_bLoginTooLong = false;
+    bool m_bLoginRefused = false;
     double m_fps = 0;         // stated
     double m_measuredFps = 0; // from m_stamps
     double m_frameTime = NAN;

@@ -65,26 +65,58 @@ std::string Encode(const std::string& value, UrlPart part)
     return out;
 }
 
-// Replaces every occurrence; TRUE when the token was there.
-BOOL Fill(CString& url, const char* token, const CString& value)
+char AsciiLower(char c)
 {
-    if (url.Find(token) < 0) return FALSE;
-    url.Replace(token, value);
-    return TRUE;
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Where token stands in text from pos on, its letters in any case; npos when nowhere.
+size_t FindToken(const std::string& text, const std::string& token, size_t pos = 0)
+{
+    if (pos > text.size()) return std::string::npos;
+    auto it = std::search(text.begin() + pos, text.end(), token.begin(), token.end(),
+                          [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+    return it == text.end() ? std::string::npos : size_t(it - text.begin());
+}
+
+// The scheme in small letters, as the stream reader knows it. The rest keeps its
+// case: cameras and relays tell paths and queries apart by it.
+void LowerScheme(std::string& url)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const size_t end = url.find("://");
+    if (end == std::string::npos || end == 0 || !letter(url[0])) return;
+    for (size_t i = 0; i < end; ++i)
+        if (!letter(url[i]) && !(url[i] >= '0' && url[i] <= '9') && !(url[i] && std::strchr("+-.", url[i]))) return;
+    std::transform(url.begin(), url.begin() + end, url.begin(), AsciiLower);
+}
+
+// Replaces every occurrence of token, each by what value gives for its place; TRUE
+// when the token was there. What is put in is never searched again.
+template <typename Value>
+BOOL FillWith(CString& url, const std::string& token, Value value)
+{
+    std::string& text = url.str();
+    BOOL found = FALSE;
+    for (size_t pos = FindToken(text, token); pos != std::string::npos; pos = FindToken(text, token, pos)) {
+        const std::string filled = value(text, pos);
+        text.replace(pos, token.size(), filled);
+        pos += filled.size();
+        found = TRUE;
+    }
+    return found;
+}
+
+BOOL Fill(CString& url, const std::string& token, const CString& value)
+{
+    return FillWith(url, token, [&](const std::string&, size_t) { return value.str(); });
 }
 
 // Fill for a login value, encoded for the part where each occurrence stands.
 BOOL FillLogin(CString& url, const std::string& token, const CString& value)
 {
-    std::string& text = url.str();
-    BOOL found = FALSE;
-    for (size_t pos = text.find(token); pos != std::string::npos; pos = text.find(token, pos)) {
-        const std::string encoded = Encode(value.str(), PartAt(text, pos));
-        text.replace(pos, token.size(), encoded);
-        pos += encoded.size();
-        found = TRUE;
-    }
-    return found;
+    return FillWith(url, token,
+                    [&](const std::string& text, size_t pos) { return Encode(value.str(), PartAt(text, pos)); });
 }
 
 CString Number(int n)
@@ -94,15 +126,16 @@ CString Number(int n)
     return s;
 }
 
-// Fills the tokens, standing in lower case, in their order. The host is put in as given.
+// Fills the tokens, their letters in any case, in their order. The host is put in as given.
 void FillTokens(CString& url, CAMERAINFO& info, CString host, BOOL& bCredentials)
 {
     if (FillLogin(url, "{%name}", FieldText(info.szLoginId))) bCredentials = TRUE;
     if (FillLogin(url, "{%password}", FieldText(info.szPassword))) bCredentials = TRUE;
     // An IPv6 address goes in brackets, or its colons would read as a port.
-    if (host.Find(':') >= 0 && host.Find('[') != 0 && url.Find("[{%ip}]") < 0) host = "[" + host + "]";
+    if (host.Find(':') >= 0 && host.Find('[') != 0 && FindToken(url.str(), "[{%ip}]") == std::string::npos)
+        host = "[" + host + "]";
     Fill(url, "{%ip}", host);
-    if (url.Find("{%port}") >= 0) {
+    if (FindToken(url.str(), "{%port}") != std::string::npos) {
         if (info.nPort == 0) info.nPort = 554;
         Fill(url, "{%port}", Number(info.nPort));
     }
@@ -124,7 +157,7 @@ CString TypedHost(const CAMERAINFO& info)
 CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bCredentials)
 {
     CString url = strTemplate;
-    url.MakeLower();
+    LowerScheme(url.str());
     FillTokens(url, info, platform::ResolveHost(TypedHost(info)), bCredentials);
     return url;
 }
@@ -132,13 +165,6 @@ CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bC
 CString FillUrlTemplate(const CString& strTemplate, const CAMERAINFO& info)
 {
     CString url = strTemplate;
-    // The tokens in any case, the rest as written.
-    for (const char* token : {"{%name}", "{%password}", "{%ip}", "{%port}", "{%ch}", "{%st}", "{%cust}"}) {
-        const size_t length = std::strlen(token);
-        std::string& text = url.str();
-        for (size_t pos = 0; pos + length <= text.size(); ++pos)
-            if (CString(text.substr(pos, length)).CompareNoCase(token) == 0) text.replace(pos, length, token);
-    }
     CAMERAINFO copy = info;
     BOOL credentials = FALSE;
     FillTokens(url, copy, TypedHost(info), credentials);

@@ -7,8 +7,9 @@
 #include "platform/core/CString.h"
 #include "store/Records.h"
 
-// Lower-cases the template, then fills "{%name}", "{%password}", "{%ip}", "{%port}",
-// "{%ch}", "{%st}" and "{%cust}" in that order, each as text replacement. The user
+// Fills "{%name}", "{%password}", "{%ip}", "{%port}", "{%ch}", "{%st}" and "{%cust}"
+// (their letters in any case) in that order, each as text replacement. Only the
+// scheme is lower-cased: the rest keeps its case, which camera paths depend on. The user
 // name and password go in percent-encoded for the part of the address where their
 // token stands (user information, host, path or query), so that any character of a
 // login reaches the camera as typed and none of them breaks the address apart. In

@@ -93,12 +93,6 @@ int CString::Find(const char* sub, int start) const
     return p == std::string::npos ? -1 : int(p);
 }
 
-CString& CString::MakeLower()
-{
-    for (char& c : m_str) c = LowerAscii(c);
-    return *this;
-}
-
 CString& CString::TrimLeft()
 {
     size_t i = 0;
@@ -132,31 +126,6 @@ CString& CString::TrimRight(const char* chars)
 }
 
 CString& CString::Trim(const char* chars) { return TrimRight(chars).TrimLeft(chars); }
-
-int CString::Replace(const char* oldText, const char* newText)
-{
-    if (!oldText || !*oldText) return 0;
-    const std::string from(oldText), to(newText ? newText : "");
-    int count = 0;
-    size_t p = 0;
-    while ((p = m_str.find(from, p)) != std::string::npos) {
-        m_str.replace(p, from.size(), to);
-        p += to.size();
-        ++count;
-    }
-    return count;
-}
-
-int CString::Replace(char oldCh, char newCh)
-{
-    int count = 0;
-    for (char& c : m_str)
-        if (c == oldCh) {
-            c = newCh;
-            ++count;
-        }
-    return count;
-}
 
 int CString::Remove(char ch)
 {

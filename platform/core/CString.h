@@ -65,15 +65,12 @@ public:
     int Find(const char* sub, int start = 0) const;
 
     // Changes
-    CString& MakeLower();
     CString& Trim();
     CString& TrimLeft();
     CString& TrimRight();
     CString& Trim(const char* chars);
     CString& TrimLeft(const char* chars);
     CString& TrimRight(const char* chars);
-    int Replace(const char* oldText, const char* newText);
-    int Replace(char oldCh, char newCh);
     int Remove(char ch);
 
 private:

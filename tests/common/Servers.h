@@ -9,6 +9,9 @@
 //   RtspTestServer digest({.logins = {{"us er", "p@ss"}}, .digest = true});
 //   rtsp.freeze(), rtsp.thaw()      stop and continue the server process (SIGSTOP):
 //                                   it still accepts connections but answers nothing
+//   rtsp.describes("secure720")     when DESCRIBE requests came for a path, and
+//   rtsp.tries("secure720")         the first of each connection (seconds of the
+//                                   steady clock)
 //
 //   FtpTestServer ftp;              ASSERT_TRUE(ftp.ok()) << ftp.error();
 //   ftp.port(), ftp.root() (a temporary folder), FtpTestServer::kUser/kPassword;
@@ -28,9 +31,10 @@
 // (colour bars), secure720, secure1080 (the ball, only with the credentials),
 // faint720 (a dark grey ball), cam1 ... cam9 (the ball at 640x360), mjpeg720 (the
 // ball as Motion JPEG) and notiming720 (H.264 without timing information): the
-// last two state no frame rate. "Live/Main?profile=Profile_1" (the ball at 640x360,
-// as an ONVIF camera names a stream) answers only with that path and query, and in
-// lower case.
+// last two state no frame rate. Live/Main (the ball at 640x360 under a path with
+// capitals); "Live/Main?profile=Profile_1" (the same, as an ONVIF camera names a
+// stream) answers only with that path and query; locked720 answers every DESCRIBE
+// with 403 Forbidden.
 #pragma once
 
 #include <arpa/inet.h>
@@ -43,6 +47,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -254,7 +259,7 @@ public:
     explicit RtspTestServer(const Options& o)
     {
         std::vector<std::string> args{"--port", "0", "--user", kUser, "--password", kPassword,
-                                      "--fps", std::to_string(o.fps)};
+                                      "--fps", std::to_string(o.fps), "--events", m_events.string()};
         if (o.shared) args.push_back("--shared");
         if (o.describeDelaySeconds > 0)
             args.insert(args.end(), {"--describe-delay", std::to_string(o.describeDelaySeconds)});
@@ -280,8 +285,35 @@ public:
         std::string cred = user.empty() ? "" : user + ":" + password + "@";
         return "rtsp://" + cred + host() + ":" + std::to_string(port()) + "/" + path;
     }
+    // When DESCRIBE requests came for path, all of them or only the first of each
+    // connection (a camera's try): seconds of std::chrono::steady_clock, as the
+    // server saw them, before it checked any login.
+    std::vector<double> describes(const std::string& path) const { return Describes(path, false); }
+    std::vector<double> tries(const std::string& path) const { return Describes(path, true); }
 
 private:
+    std::vector<double> Describes(const std::string& path, bool firstOfConnection) const
+    {
+        std::vector<double> times;
+        std::vector<std::string> seen;
+        if (FILE* f = fopen(m_events.c_str(), "r")) {
+            char line[512], where[400], client[32];
+            double t = 0;
+            while (fgets(line, sizeof line, f)) {
+                if (sscanf(line, "describe %399s %31s %lf", where, client, &t) != 3 || where != "/" + path) continue;
+                if (firstOfConnection) {
+                    if (std::find(seen.begin(), seen.end(), client) != seen.end()) continue;
+                    seen.push_back(client);
+                }
+                times.push_back(t);
+            }
+            fclose(f);
+        }
+        return times;
+    }
+
+    TempDir m_conf;
+    std::filesystem::path m_events = m_conf.path() / "events";
     testservers::ServerProcess m_proc;
 };
 

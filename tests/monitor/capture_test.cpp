@@ -60,6 +60,8 @@ std::pair<int, int> JpegSize(const std::string& jpeg)
     return {0, 0};
 }
 
+// With the login in the template, only a camera that refuses it says the login is
+// wrong; a camera that is down or a wrong path asks to check the camera.
 TEST_F(CaptureTest, StatusTextsOfFailedCycles)
 {
     struct Case {
@@ -68,15 +70,25 @@ TEST_F(CaptureTest, StatusTextsOfFailedCycles)
         const char* text;
         std::string password = "wrong";
     };
-    const std::string login = "rtsp://{%name}:{%password}@{%ip}:{%port}/secure720";
+    const std::string login = "rtsp://{%name}:{%password}@{%ip}:{%port}/";
+    const std::string closedPort = std::to_string(testservers::UnusedLocalPort());
     const Case cases[] = {
         {{}, CAMERASTATUS_NO_URL, "Invalid rtsp url."},
-        {{login}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password."},
+        {{login + "secure720"}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password."},
+        // A camera that has locked the account: 403.
+        {{login + "locked720"}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password.", RtspTestServer::kPassword},
+        // Nothing listens, then a path the server does not have (404).
+        {{"rtsp://{%name}:{%password}@{%ip}:" + closedPort + "/live"}, CAMERASTATUS_OPEN_FAILED,
+         "Please confirm camera status.", RtspTestServer::kPassword},
+        {{login + "nosuchpath"}, CAMERASTATUS_OPEN_FAILED, "Please confirm camera status.",
+         RtspTestServer::kPassword},
         {{"rtsp://{%ip}:1/nothing", Path("nosuchpath")}, CAMERASTATUS_OPEN_FAILED,
          "Please confirm camera status."},
+        // One refusal among the templates is the reason the camera cannot be seen.
+        {{login + "nosuchpath", login + "secure720"}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password."},
         // 63 bytes, which take 189 in the address: more than FFmpeg takes.
-        {{login}, CAMERASTATUS_LOGIN_TOO_LONG, "User name and password are too long for the stream address.",
-         std::string(63, '#')},
+        {{login + "secure720"}, CAMERASTATUS_LOGIN_TOO_LONG,
+         "User name and password are too long for the stream address.", std::string(63, '#')},
     };
     for (const Case& c : cases) {
         SetModels(c.templates);
@@ -85,7 +97,8 @@ TEST_F(CaptureTest, StatusTextsOfFailedCycles)
         StoreFieldText(info.szPassword, c.password.c_str());
         CCamMonitor& m = NewMonitor(info);
         m.Start();
-        EXPECT_TRUE(WaitFor([&] { return m.GetStatus() == c.status; })) << c.text;
+        EXPECT_TRUE(WaitFor([&] { return m.GetStatus() == c.status; }))
+            << c.text << " (case " << &c - cases << ")";
         EXPECT_EQ(m.GetStatusText(), CString(c.text));
         EXPECT_FALSE(m.IsStreaming());
         m.Stop();
@@ -110,7 +123,7 @@ TEST_F(CaptureTest, SecondTemplateOpensAfterTheFirstFailsAndPortZeroBecomes554)
 {
     // Port 0 turns into 554 (nothing listens there), then the second template opens.
     SetModels({"rtsp://{%ip}:{%port}/x", "rtsp://{%name}:{%password}@{%ip}:" +
-                                             std::to_string(s_rtsp->port()) + "/SECURE720"});
+                                             std::to_string(s_rtsp->port()) + "/secure720"});
     CAMERAINFO info = StreamRecord();
     info.nPort = 0;
     StoreFieldText(info.szLoginId, RtspTestServer::kUser);

@@ -39,7 +39,7 @@ protected:
     std::atomic<int> m_resolves{0};
 };
 
-TEST_F(UrlTemplateTest, FillsTokensInOrderAfterLowerCasing)
+TEST_F(UrlTemplateTest, FillsTokensInAnyCaseAndKeepsTheTemplatesCase)
 {
     struct Case {
         const char* tmpl;
@@ -52,11 +52,18 @@ TEST_F(UrlTemplateTest, FillsTokensInOrderAfterLowerCasing)
     const Case cases[] = {
         {"rtsp://{%name}:{%password}@{%ip}:{%port}/video0.sdp", "Admin", 0,
          "rtsp://Admin:PaSS@127.0.0.5:554/video0.sdp", true, 554},
+        // Paths and queries of cameras and relays tell capitals apart: only the
+        // scheme is lower-cased.
         {"RTSP://{%IP}:{%PORT}/CH{%Ch}/ST{%st}/Live{%CUST}", "Admin", 8554,
-         "rtsp://127.0.0.5:8554/ch2/st1/live7", false, 8554},
-        {"RTSP://Cam.Local/Live", "Admin", 0, "rtsp://cam.local/live", false, 0},
+         "rtsp://127.0.0.5:8554/CH2/ST1/Live7", false, 8554},
+        {"RTSP://Cam.Local/Live", "Admin", 0, "rtsp://Cam.Local/Live", false, 0},
+        {"Rtsp://{%Name}:{%PassWord}@{%Ip}:{%Port}/Streaming/Channels/{%CH}0{%ST}?profile=Profile_1", "Admin", 0,
+         "rtsp://Admin:PaSS@127.0.0.5:554/Streaming/Channels/201?profile=Profile_1", true, 554},
+        // Not a scheme: nothing is lower-cased.
+        {"{%IP}://Live/{%NAME}", "Admin", 0, "127.0.0.5://Live/Admin", true, 0},
         // A token inside the login id is part of the login: it goes in encoded.
         {"rtsp://{%name}@x/", "u{%ip}", 0, "rtsp://u{%25ip}@x/", true, 0},
+        {"rtsp://{%NAME}@x/{%Name}", "u{%IP}", 0, "rtsp://u{%25IP}@x/u%7B%25IP%7D", true, 0},
         {"rtsp://x/{%password}", "Admin", 0, "rtsp://x/PaSS", true, 0},
     };
     for (const Case& c : cases) {
@@ -93,7 +100,7 @@ TEST_F(UrlTemplateTest, LoginsGoInEncodedForThePartWhereTheyStand)
          "rtsp://127.0.0.5/live/a:b@c/d%2Fe%3Ff%23g%20h"},
         // In a query, what separates its fields is encoded; "/" and "?" are not.
         {"RTSP://{%IP}/Live?User={%NAME}&Pwd={%PASSWORD}", "U&x=1", "a/b?c;d+e#f",
-         "rtsp://127.0.0.5/live?user=U%26x%3D1&pwd=a/b?c%3Bd%2Be%23f"},
+         "rtsp://127.0.0.5/Live?User=U%26x%3D1&Pwd=a/b?c%3Bd%2Be%23f"},
         // "@" in the path does not make the user information reach further.
         {"rtsp://{%ip}/{%name}?p={%password}", "x@y", "a@b",
          "rtsp://127.0.0.5/x@y?p=a@b"},
@@ -137,6 +144,7 @@ TEST_F(UrlTemplateTest, HostIsTrimmedAndIPv6AddressesBracketed)
         {"v6host", "rtsp://{%ip}:{%port}/", "rtsp://[2001:db8::5]:554/"},
         {"  v6host ", "rtsp://{%name}@{%ip}/live", "rtsp://u@[2001:db8::5]/live"},
         {"v6host", "rtsp://[{%ip}]:{%port}/", "rtsp://[2001:db8::5]:554/"},
+        {"v6host", "rtsp://[{%IP}]:{%Port}/", "rtsp://[2001:db8::5]:554/"},
     };
     for (const auto& c : cases) {
         CAMERAINFO info = Record("u", "p", c.host, 0);

@@ -155,6 +155,73 @@ TEST(StreamLogin, LoginsAroundTheReadersLimitOpenOrSayTheyDoNotFit)
     }
 }
 
+// Seconds of the steady clock, as the test server gives its times.
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The pauses between a camera's tries as its server saw them, each at least the one
+// it must be (less a little for the two processes' readings of the clock).
+void ExpectPausesAtLeast(const std::vector<double>& tries, const std::vector<double>& seconds, const char* what)
+{
+    ASSERT_GT(tries.size(), seconds.size()) << what;
+    for (size_t i = 0; i < seconds.size(); ++i)
+        EXPECT_GE(tries[i + 1] - tries[i], seconds[i] - 0.05) << what << ": pause " << i + 1;
+}
+
+// Cameras lock an account after a few refused logins: each refusal (401, or 403 from a
+// camera that has locked it) doubles the pause before the next try, from one second.
+// A changed record ends the pause and starts again from the shortest; a stop ends it.
+TEST(StreamLogin, ARefusedLoginIsTriedLessAndLessOften)
+{
+    TempDir app;
+    UseProgramDir(app);
+    for (auto [model, path] : {std::pair{"Secure", "secure720"}, {"Locked", "locked720"}}) {
+        CAMERAMODEL m{};
+        StoreFieldText(m.szModel, model);
+        StoreFieldText(m.szUrl, (std::string("rtsp://{%name}:{%password}@{%ip}:{%port}/") + path).c_str());
+        theSetting.AddModel(m);
+    }
+    RtspTestServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    auto record = [&](const char* name, const char* password) {
+        CAMERAINFO info = LoginRecord(name, app.file("images"), RtspTestServer::kUser, password, server.port());
+        StoreFieldText(info.szModel, name == std::string("Locked") ? "Locked" : "Secure");
+        return info;
+    };
+    Camera wrong(record("Wrong", "wrong"), false);
+    Camera locked(record("Locked", RtspTestServer::kPassword), false);
+    wrong.Start();
+    locked.Start();
+
+    // Tries at 0, 1, 3 and 7 s; both are then in a pause of 8 s.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return server.tries("secure720").size() >= 4 && server.tries("locked720").size() >= 4; }));
+    const double changed = Now();
+    wrong.state->SetCameraInfo(record("Wrong", "wrong too"));
+    const auto stopped = std::chrono::steady_clock::now();
+    locked.worker->RequestStop();
+    EXPECT_TRUE(WaitUntil([&] { return locked.state->m_nAlive == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(4)) << "the stop ended the pause";
+    EXPECT_EQ(wrong.state->m_nStatus, CAMERASTATUS_AUTH_FAILED);
+    ExpectPausesAtLeast(server.tries("locked720"), {1, 2, 4}, "403");
+
+    ASSERT_TRUE(WaitUntil([&] { return server.tries("secure720").size() >= 6; }));
+    const std::vector<double> tries = server.tries("secure720");
+    ExpectPausesAtLeast(tries, {1, 2, 4}, "401");
+    // The changed record is tried before the pause of 8 s is over, and the next pause
+    // is the shortest again (it would be 16 s without the change).
+    EXPECT_GT(tries[4], changed);
+    EXPECT_LT(tries[4], tries[3] + 8);
+    EXPECT_GE(tries[5] - tries[4], 1 - 0.05);
+    EXPECT_LT(tries[5] - tries[4], 8);
+
+    // The mended password opens without waiting out the pause.
+    wrong.state->SetCameraInfo(record("Wrong", RtspTestServer::kPassword));
+    EXPECT_TRUE(WaitUntil([&] { return wrong.Streaming(); }));
+}
+
 constexpr char kLogChild[] = "NORVANTA_LOGIN_LOG_CHILD";
 constexpr auto kLogChildRun = std::chrono::seconds(10);
 
@@ -184,7 +251,7 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
     ASSERT_TRUE(server.ok()) << server.error();
     ClosedPort closed;
     ASSERT_NE(closed.port(), 0);
-    std::vector<std::unique_ptr<Camera>> right, failing;
+    std::vector<std::unique_ptr<Camera>> right, refused, unreachable;
     int i = 0;
     for (const Login& l : logins) {
         const std::string n = std::to_string(i++);
@@ -196,8 +263,8 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
             to.back()->Start();
         };
         add(right, "Right" + n, "Secure", l.password, server.port());
-        add(failing, "Wrong" + n, "Secure", std::string(l.password) + "0", server.port());
-        add(failing, "Path" + n, "Path", l.password, closed.port());
+        add(refused, "Wrong" + n, "Secure", std::string(l.password) + "0", server.port());
+        add(unreachable, "Path" + n, "Path", l.password, closed.port());
     }
     CAMERAINFO longLogin = LoginRecord("Long", app.file("images"), "admin", std::string(41, '#').c_str(), server.port());
     StoreFieldText(longLogin.szModel, "Secure");
@@ -209,15 +276,17 @@ TEST(StreamLoginLogChild, CamerasFailWithEveryLogin)
         return true;
     };
     auto authFailed = [](const Camera& c) { return c.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; };
+    auto openFailed = [](const Camera& c) { return c.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; };
     ASSERT_TRUE(WaitUntil([&] { return all(right, [](const Camera& c) { return c.Streaming(); }); }));
-    ASSERT_TRUE(WaitUntil([&] { return all(failing, authFailed); }));
+    ASSERT_TRUE(WaitUntil([&] { return all(refused, authFailed) && all(unreachable, openFailed); }));
     ASSERT_TRUE(WaitUntil([&] { return tooLong.state->m_nStatus == CAMERASTATUS_LOGIN_TOO_LONG; }));
     // The streams are lost and every reconnect is refused.
     server.stop();
-    ASSERT_TRUE(WaitUntil([&] { return all(right, authFailed); }));
+    ASSERT_TRUE(WaitUntil([&] { return all(right, openFailed); }));
     std::this_thread::sleep_until(start + kLogChildRun);
     right.clear();
-    failing.clear();
+    refused.clear();
+    unreachable.clear();
     tooLong.worker->RequestStop();
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 }
@@ -252,6 +321,11 @@ void ExpectTheCamerasLines(const SelfRunResult& run)
         lines, R"(stream: Camera Path\d: FFmpeg tcp: Connection to tcp://127\.0\.0\.1:\d+\?timeout=0 failed: .+)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: cannot open rtsp://127\.0\.0\.1:\d+: .+)")) << run.err;
+    // Each refusal says how long the next try waits: twice the last.
+    for (int seconds : {1, 2})
+        EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Wrong\d: the camera refused the login; the next try is in )" +
+                                          std::to_string(seconds) + " s"))
+            << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Path\d: cannot open rtsp://127\.0\.0\.1:\d+: Connection refused)"))
         << run.err;
     EXPECT_TRUE(AnyMatches(lines, R"(stream: Camera Right\d: (cannot read|no frame from) rtsp://127\.0\.0\.1:\d+: .+)"))

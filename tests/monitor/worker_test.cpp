@@ -231,6 +231,27 @@ TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
     EXPECT_GE(Clock::now() - lost, std::chrono::milliseconds(900));
 }
 
+// Camera paths tell capitals apart (the server has /Live/Main, not /live/main): the
+// template keeps its case, and its tokens fill in any case.
+TEST_F(WorkerTest, APathWithCapitalsStreamsAsWritten)
+{
+    CAMERAMODEL model{};
+    StoreFieldText(model.szModel, "Relay");
+    StoreFieldText(model.szUrl, "RTSP://{%Name}:{%PASSWORD}@{%IP}:{%Port}/Live/Main");
+    theSetting.AddModel(model);
+    CAMERAINFO info = TestRecord("Capitals", m_images.string());
+    info.nPort = s_rtsp->port();
+    StoreFieldText(info.szModel, "Relay");
+    StoreFieldText(info.szLoginId, RtspTestServer::kUser);
+    StoreFieldText(info.szPassword, RtspTestServer::kPassword);
+    m_cameras.push_back(std::make_unique<Camera>(info, false));
+    Camera& cam = *m_cameras.back();
+    const size_t before = s_rtsp->describes("Live/Main").size();
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); })) << "status " << cam.state->m_nStatus;
+    EXPECT_GT(s_rtsp->describes("Live/Main").size(), before);
+}
+
 // A camera that saves a snapshot at every pass and uploads it; its first uploads
 // have arrived when a test begins.
 class UploadTest : public WorkerTest {
@@ -793,7 +814,7 @@ TEST(WorkerLogChild, MeetsClosedPortsAndAFrozenServer)
         StoreFieldText(info.szPassword, kLogPassword);
         Camera cam(info, false);
         cam.Start();
-        ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_AUTH_FAILED; }));
+        ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
     }
     EXPECT_TRUE(CCaptureWorker::WaitForAll(10000));
 

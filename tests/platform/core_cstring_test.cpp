@@ -24,13 +24,11 @@ TEST(CString, ExtractionClampsOutOfRange)
     EXPECT_EQ(s.Find('z'), -1);
 }
 
-TEST(CString, FormatAndReplace)
+TEST(CString, Format)
 {
     CString s;
     s.Format("Camera%d_%s_%03d", 3, "Gate", 7);
     EXPECT_EQ(s, "Camera3_Gate_007");
-    EXPECT_EQ(s.Replace("_", "--"), 2);
-    EXPECT_EQ(s, "Camera3--Gate--007");
 }
 
 TEST(CArray, RemoveAtKeepsOrderAndIgnoresBadIndex)

@@ -1,5 +1,7 @@
 // The starter camera models that a build puts beside the program, placed by the same
 // step, into a program folder of the test's own.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -54,7 +56,9 @@ TEST_F(StarterModels, AFreshFolderGetsModelsThatLoadWithoutAWarning)
     std::set<std::string> names, shapes;
     for (const CAMERAMODEL& m : m_store.m_arrModel) {
         const std::string name = m.szModel, url = m.szUrl;
-        EXPECT_TRUE(names.insert(CString(name.c_str()).MakeLower().str()).second) << "one template a model: " << name;
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        EXPECT_TRUE(names.insert(key).second) << "one template a model: " << name;
         EXPECT_LT(name.size(), sizeof(CAMERAINFO::szModel)) << "fits a camera record: " << name;
         EXPECT_EQ(url.rfind("rtsp://", 0), 0u) << url;
         EXPECT_NE(url.find("{%ip}"), std::string::npos) << "as the model dialog requires: " << url;
