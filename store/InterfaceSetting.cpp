@@ -59,6 +59,7 @@ CString Decimal(int value)
 CString Reason(int err)
 {
     if (err == EFBIG) return CString("it is far larger than any such file");
+    if (err == platform::kNotRegularFile) return CString("it is a pipe, a socket or a device, not a file");
     return CString(std::strerror(err));
 }
 
@@ -94,16 +95,17 @@ void RefuseTooLarge(FILE* f, const CString& file, const char* what, BOOL& bUnrea
 }
 
 // Opens a table's file for a load: nullptr when it is missing (no failure), cannot be
-// opened or is over maxSize (bUnread set, and said in error). The size is checked
-// before a byte is read: a huge file would freeze the window and fill the memory. The
-// reader still stops at maxSize, for what is no regular file or grows meanwhile.
+// opened, is no regular file (a pipe would hold the start for ever) or is over maxSize
+// (bUnread set, and said in error). The size is checked before a byte is read: a huge
+// file would freeze the window and fill the memory. The reader still stops at maxSize,
+// for a file that grows meanwhile.
 FILE* OpenTable(const CString& file, const char* what, size_t maxSize, BOOL& bUnread, CString& error)
 {
-    FILE* f = std::fopen(file, "rb");
+    FILE* f = platform::OpenRegularFile(file);
     bUnread = !f && errno != ENOENT;
     if (bUnread) error = CannotRead(file, errno, what);
     struct stat st{};
-    if (f && ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxSize) {
+    if (f && ::fstat(::fileno(f), &st) == 0 && uint64_t(st.st_size) > maxSize) {
         RefuseTooLarge(f, file, what, bUnread, error);
         return nullptr;
     }
