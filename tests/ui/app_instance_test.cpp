@@ -422,6 +422,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
+// An FTP value too long for its field is said at start like the other damage, and the
+// window opens.
+TEST_F(AppTest, StartSaysAnFtpValueTooLongForItsField)
+{
+    std::ofstream(SettingFile(), std::ios::binary)
+        << Keeper("0", "0") << "[Property]\r\nvolume1=" << std::string(10000, 'Q') << "\r\nvolume6=1\r\n";
+    MainWindowCloser closer;
+    theApp.StartProgram();
+    EXPECT_TRUE(closer.Ran());
+    EXPECT_EQ(m_warnings.Texts(),
+              std::vector<std::string>{"The FTP server stored in " + SettingFile() +
+                                       " is longer than the 765 characters a setting can hold, so it was left out. "
+                                       "Type it again in the FTP settings (Ctrl+Alt+F); saving them replaces it in "
+                                       "the file."});
+    EXPECT_EQ(theSetting.GetFtpInfo().strServer, "");
+}
+
 // A pipe in place of a data file once held the start in its open for ever, with no
 // window and no word. Now it is said as a file that cannot be read, and the start goes
 // on: to the main window, or for the settings file to the login that it requires.
