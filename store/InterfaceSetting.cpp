@@ -682,7 +682,7 @@ BOOL CInterfaceSetting::LoadFtpInfo(CString* pProblem)
                 leftOut.push_back(kFtpNames[i]);
                 text.clear();
             }
-            if (i == 4 && (stored.empty() || tooLong)) text = "/";
+            if (i == 4 && text.empty()) text = "/";  // what the uploader takes for no folder
             *members[i] = text.c_str();
         }
         m_nFtpTransfer = int(ini.GetInt(kProperty, "volume6", 0));

@@ -155,6 +155,7 @@ TEST_F(SettingStore, FtpValuesLongerThanTheirFieldAreLeftOutAndSaid)
         {"volume1", std::string(10000, 'Q'), "", "server"},
         {"volume4", "QUJD" + std::string(9996, '!'), "", "password"},          // over the field, whatever it decodes to
         {"volume5", std::string(10000, 'Q'), "/", "folder"},                   // the folder's default
+        {"volume5", "!!!!", "/", nullptr},                                     // decodes to no folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " of " + std::to_string(c.value.size()));
