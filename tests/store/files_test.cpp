@@ -403,8 +403,8 @@ TEST_F(DataFiles, SettingFileFarTooLargeIsRefusedUnread)
 
 // A table's file far larger than any table is refused on its size before a byte is
 // read, said, and never saved over; one that is no regular file (a link to /dev/zero)
-// is read no further than that size. The load runs in a child, so that its figures
-// are its own.
+// is refused unread as such. The load runs in a child, so that its figures are its
+// own.
 struct HugeCase {
     const char* file;
     bool endless;
@@ -457,7 +457,8 @@ TEST_P(HugeTable, IsRefusedUnreadAndNeverSavedOver)
     CAMERAMODEL model = MakeModel("Kept", "rtsp://{%ip}/k");
     cameras ? m_store.m_arrCamera.Add(camera) : m_store.m_arrModel.Add(model);
     EXPECT_FALSE(load(m_store));
-    EXPECT_EQ(m_store.GetFileError().str(), "Cannot read " + Path(c.file) + " (it is far larger than any such file). The " +
+    const std::string reason = c.endless ? "it is a pipe, a socket or a device, not a file" : "it is far larger than any such file";
+    EXPECT_EQ(m_store.GetFileError().str(), "Cannot read " + Path(c.file) + " (" + reason + "). The " +
                                                 (cameras ? "cameras" : "camera models") +
                                                 " it holds cannot be shown or changed until it can be read.");
     EXPECT_EQ(size(m_store), 1) << "the table is left as it was";
