@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -24,6 +25,9 @@ namespace {
 const char kInformation[] = "information";
 const char kProperty[] = "Property";
 const char* const kFtpKeys[5] = {"volume1", "volume2", "volume3", "volume4", "volume5"};
+const char* const kFtpNames[5] = {"server", "port", "user name", "password", "folder"};
+// A stored FTP value is read into a 1024-byte buffer.
+constexpr size_t kFtpFieldChars = 1023;
 
 CString DataFile(const char* name)
 {
@@ -59,6 +63,7 @@ CString Decimal(int value)
 CString Reason(int err)
 {
     if (err == EFBIG) return CString("it is far larger than any such file");
+    if (err == platform::kNotRegularFile) return CString("it is a pipe, a socket or a device, not a file");
     return CString(std::strerror(err));
 }
 
@@ -94,16 +99,17 @@ void RefuseTooLarge(FILE* f, const CString& file, const char* what, BOOL& bUnrea
 }
 
 // Opens a table's file for a load: nullptr when it is missing (no failure), cannot be
-// opened or is over maxSize (bUnread set, and said in error). The size is checked
-// before a byte is read: a huge file would freeze the window and fill the memory. The
-// reader still stops at maxSize, for what is no regular file or grows meanwhile.
+// opened, is no regular file (a pipe would hold the start for ever) or is over maxSize
+// (bUnread set, and said in error). The size is checked before a byte is read: a huge
+// file would freeze the window and fill the memory. The reader still stops at maxSize,
+// for a file that grows meanwhile.
 FILE* OpenTable(const CString& file, const char* what, size_t maxSize, BOOL& bUnread, CString& error)
 {
-    FILE* f = std::fopen(file, "rb");
+    FILE* f = platform::OpenRegularFile(file);
     bUnread = !f && errno != ENOENT;
     if (bUnread) error = CannotRead(file, errno, what);
     struct stat st{};
-    if (f && ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxSize) {
+    if (f && ::fstat(::fileno(f), &st) == 0 && uint64_t(st.st_size) > maxSize) {
         RefuseTooLarge(f, file, what, bUnread, error);
         return nullptr;
     }
@@ -649,25 +655,50 @@ std::array<CString*, 5> CInterfaceSetting::FtpMembers()
     return {&m_strFtpServer, &m_strFtpPort, &m_strFtpUser, &m_strFtpPassword, &m_strFtpFolder};
 }
 
-void CInterfaceSetting::LoadFtpInfo()
+BOOL CInterfaceSetting::LoadFtpInfo(CString* pProblem)
 {
     CString file = DataFile("Setting.dat");
     CBase64 base64;
     std::array<CString*, 5> members = FtpMembers();
-    // Held across the read too: a reader must see the values of one save, and the
-    // members must not go back to older ones read before a concurrent save.
-    std::lock_guard<CMutex> lock(m_lock);
-    CProfileFile ini;
-    if (!ini.Read(file)) return;  // not known: keep what is there
-    for (int i = 0; i < 5; ++i) {
-        char buf[1024] = {};
-        ini.GetString(kProperty, kFtpKeys[i], "", buf, sizeof buf);
-        CString value(buf);
-        if (!value.IsEmpty()) value = base64.DecodeText(value).c_str();  // up to the first NUL
-        if (i == 4 && buf[0] == '\0') value = "/";
-        *members[i] = value;
+    std::vector<const char*> leftOut;
+    {
+        // Held across the read too: a reader must see the values of one save, and the
+        // members must not go back to older ones read before a concurrent save.
+        std::lock_guard<CMutex> lock(m_lock);
+        CProfileFile ini;
+        if (!ini.Read(file)) return TRUE;  // not known: keep what is there (said by LoadSetting)
+        for (int i = 0; i < 5; ++i) {
+            std::string stored;
+            ini.GetText(kProperty, kFtpKeys[i], stored);
+            std::string text;
+            if (!stored.empty()) {
+                text = base64.DecodeText(CString(stored.c_str()));
+                text.resize(std::strlen(text.c_str()));  // up to the first NUL
+            }
+            // Over its 1023-character field, or a text that no save could write back: a
+            // cut one would be a wrong server or password, so it is left out whole.
+            const bool tooLong = stored.size() > kFtpFieldChars || text.size() > size_t(FTP_TEXT_MAX);
+            if (tooLong) {
+                leftOut.push_back(kFtpNames[i]);
+                text.clear();
+            }
+            if (i == 4 && text.empty()) text = "/";  // what the uploader takes for no folder
+            *members[i] = text.c_str();
+        }
+        m_nFtpTransfer = int(ini.GetInt(kProperty, "volume6", 0));
     }
-    m_nFtpTransfer = int(ini.GetInt(kProperty, "volume6", 0));
+    if (leftOut.empty()) return TRUE;
+    if (pProblem) {
+        std::string names = leftOut[0];
+        for (size_t i = 1; i < leftOut.size(); ++i)
+            names += (i + 1 == leftOut.size() ? " and " : ", ") + std::string(leftOut[i]);
+        const bool one = leftOut.size() == 1;
+        pProblem->Format("The FTP %s stored in %s %s longer than the %d characters a setting can hold, so %s left "
+                         "out. Type %s again in the FTP settings (Ctrl+Alt+F); saving them replaces %s in the file.",
+                         names.c_str(), file.GetString(), one ? "is" : "are", FTP_TEXT_MAX,
+                         one ? "it was" : "they were", one ? "it" : "them", one ? "it" : "them");
+    }
+    return FALSE;
 }
 
 BOOL CInterfaceSetting::SaveFtpInfo(CString strServer, CString strPort, CString strUser,

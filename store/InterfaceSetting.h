@@ -115,8 +115,11 @@ public:
     CString GetAuthProblem() const { return m_strAuthProblem; }
 
     // FTP settings ("Setting.dat", section "Property"). A file that cannot be read
-    // leaves the members as they were.
-    void LoadFtpInfo();
+    // leaves the members as they were. A value longer than its field (1023 characters)
+    // or whose text is longer than FTP_TEXT_MAX, which no save could write back, is
+    // left out whole (the default is taken): then FALSE, and *pProblem says which, for
+    // the user. Safe from any thread.
+    BOOL LoadFtpInfo(CString* pProblem = nullptr);
     // Returns FALSE and changes nothing when a text is longer than FTP_TEXT_MAX
     // (GetFileError() empty) or when the file write fails (GetFileError() set).
     BOOL SaveFtpInfo(CString strServer, CString strPort, CString strUser, CString strPassword,

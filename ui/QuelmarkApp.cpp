@@ -127,6 +127,8 @@ BOOL CQuelmarkApp::StartProgram()
         ShowWarning(nullptr, text, 1);
     }
     if (!theSetting.LoadSetting()) ShowWarning(nullptr, theSetting.GetFileError(), 1);
+    CString ftpProblem;
+    if (!theSetting.LoadFtpInfo(&ftpProblem)) ShowWarning(nullptr, ftpProblem, 1);
     if (theSetting.IsAppAuthRequired()) {
         CDlgAuth dlg;
         dlg.m_strTitle = "User Login";

@@ -69,8 +69,7 @@ void HideAuthorization(std::string& line)
     if (value < line.size()) line.replace(value, std::string::npos, "***");
 }
 
-// Formats the line and hands it to stdio in one call: stdio holds the stream's lock for
-// the whole call, and the standard error is unbuffered, so the line goes out whole.
+// Formats the line, with the logins of addresses hidden, and writes it.
 void FormatAndWrite(const char* area, const char* fmt, va_list args, const char* tail)
 {
     std::string line = Timestamp();
@@ -94,13 +93,9 @@ void FormatAndWrite(const char* area, const char* fmt, va_list args, const char*
         line += ": ";
         line += tail;
     }
-    // A message never breaks the one-event-one-line rule.
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
     HideUserInfo(line);
     HideAuthorization(line);
-    line += '\n';
-    fwrite(line.data(), 1, line.size(), stderr);
+    DiagWriteLine(line);
 }
 
 // Callers are often catch blocks: a line that cannot be made is left out.
@@ -110,6 +105,32 @@ void WriteLine(const char* area, const char* fmt, va_list args, const char* tail
         FormatAndWrite(area, fmt, args, tail);
     } catch (...) {
     }
+}
+
+// The length of the well-formed UTF-8 sequence of two to four bytes at text[i]; 0 when
+// none starts there.
+size_t Utf8SequenceAt(std::string_view text, size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t len = 0;
+    unsigned char low = 0x80, high = 0xBF; // the bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) len = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) len = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4) len = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    if (len == 0 || i + len > text.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return len;
+}
+
+void AppendEscaped(std::string& out, unsigned char c)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
 }
 
 std::string CurrentExceptionText()
@@ -192,4 +213,46 @@ std::string DiagErrnoText(int err)
     char buffer[256];
     // GNU strerror_r may return a text of its own instead of filling the buffer.
     return strerror_r(err, buffer, sizeof buffer);
+}
+
+std::string DiagEscapeControls(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t') || c == 0x7F) AppendEscaped(out, c);
+            else out += char(c);
+            ++i;
+            continue;
+        }
+        if (const size_t len = Utf8SequenceAt(text, i)) {
+            // U+0080 to U+009F are C2 80 to C2 9F.
+            const bool control = c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+            for (size_t k = 0; k < len; ++k) {
+                if (control) AppendEscaped(out, static_cast<unsigned char>(text[i + k]));
+                else out += text[i + k];
+            }
+            i += len;
+            continue;
+        }
+        if (c <= 0x9F) AppendEscaped(out, c);
+        else out += char(c);
+        ++i;
+    }
+    return out;
+}
+
+void DiagWriteLine(std::string_view text) noexcept
+{
+    try {
+        // Formatted first and handed to stdio in one call: stdio holds the stream's lock
+        // for the whole call, and the standard error is unbuffered, so the line goes out
+        // whole.
+        std::string line = DiagEscapeControls(text);
+        line += '\n';
+        fwrite(line.data(), 1, line.size(), stderr);
+    } catch (...) {
+    }
 }

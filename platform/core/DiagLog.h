@@ -7,10 +7,12 @@
 // Every line is "yyyy-mm-dd hh:mm:ss.mmm <area>: <message>" in local time, written with
 // one call, so lines of different threads never mix. No line shows the user information
 // of an address ("rtsp://user:password@host" reads "rtsp://***@host") or the value of
-// an Authorization header.
+// an Authorization header. No line holds a control character but the tab: a camera
+// name or a server's reply could otherwise drive the terminal; each is shown as "\x1b".
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Whether NORVANTA_LOG turns the log on; read at the first call.
@@ -36,3 +38,13 @@ std::string DiagHideLogins(std::string text, std::vector<std::string> logins);
 
 // strerror's text of an error number, safe on any thread.
 std::string DiagErrnoText(int err);
+
+// The text with every control character but the tab shown as "\xNN": the C0 ones, DEL,
+// and the C1 ones whether UTF-8 (U+0080 to U+009F) or stray bytes 0x80 to 0x9F, which
+// a terminal in an 8-bit mode obeys. Other bytes, UTF-8 or not, are kept.
+std::string DiagEscapeControls(std::string_view text);
+
+// Writes the text as one line on the standard error, its control characters escaped:
+// the one way out for every line the program writes there (the log's own lines and the
+// toolkit's messages).
+void DiagWriteLine(std::string_view text) noexcept;

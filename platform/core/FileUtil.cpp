@@ -177,6 +177,34 @@ void RemoveCopiesOf(const std::string& target)
 
 } // namespace
 
+FILE* OpenRegularFile(const char* path)
+{
+    if (!path) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st{};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    // A regular file's reads never wait; stdio gets the descriptor as a plain open's.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 bool ReadWholeFile(const char* path, std::string& out, size_t maxSize)
 {
     out.clear();
@@ -184,10 +212,10 @@ bool ReadWholeFile(const char* path, std::string& out, size_t maxSize)
         errno = EINVAL;
         return false;
     }
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = OpenRegularFile(path);
     if (!f) return false;
     struct stat st{};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxSize) {
+    if (::fstat(::fileno(f), &st) == 0 && uint64_t(st.st_size) > maxSize) {
         std::fclose(f);
         errno = EFBIG;
         return false;
@@ -196,7 +224,7 @@ bool ReadWholeFile(const char* path, std::string& out, size_t maxSize)
     size_t n;
     bool tooBig = false;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out.size() + n > maxSize) {  // grew while read, or no regular file
+        if (out.size() + n > maxSize) {  // grew while read
             tooBig = true;
             break;
         }
@@ -253,6 +281,12 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const Whol
     }
     const std::string target = how.followLinks ? ResolveLinks(path) : std::string(path);
     const std::string folder = FolderOf(target);
+    struct stat st{};
+    // A link left at the name (not followed) is replaced like a file.
+    if (how.onlyOverFiles && ::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        return false;
+    }
     if (how.removeLeftovers) RemoveCopiesOf(target);
     std::string copy;
     const int fd = CreateCopy(folder, NameOf(target), how, copy);

@@ -1,16 +1,27 @@
 // Whole-file reads and crash-safe whole-file writes; POSIX.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+// errno for a name that holds no regular file: a pipe, a socket or a device.
+constexpr int kNotRegularFile = EINVAL;
+
+// Opens a regular file for reading ("rb"), never waiting on what stands at its name (a
+// pipe without a writer would hold a plain open for ever). nullptr with errno set when
+// it cannot be opened: ENOENT there is none, EISDIR a folder is in its place,
+// kNotRegularFile a pipe, a socket or a device is.
+FILE* OpenRegularFile(const char* path);
+
 // Reads the whole file; false when it cannot be opened or read, with errno saying why
-// (ENOENT: there is no such file; EISDIR: a folder is in its place; EFBIG: it is longer
-// than maxSize bytes, and nothing of it was read).
+// (as OpenRegularFile, and EFBIG: it is longer than maxSize bytes, and nothing of it was
+// read).
 bool ReadWholeFile(const char* path, std::string& out, size_t maxSize = size_t(-1));
 
 // Leaves a file mode as the process's umask makes it for any new file (0666 less the
@@ -35,6 +46,10 @@ struct WholeFileWrite {
     // link itself is replaced: for a folder others can write, where a planted link
     // would have the program create or replace a file anywhere it may write.
     bool followLinks = true;
+    // Only a regular file (or nothing) at the name is replaced: a pipe, a socket or a
+    // device there is no copy of the data but something the user put there, and the
+    // write fails with kNotRegularFile (a folder: EISDIR). Off, it is replaced too.
+    bool onlyOverFiles = true;
 };
 
 // Tells one file from another that was put at the same path later: a link, a copy

@@ -271,6 +271,12 @@ BOOL CProfileFile::HasKey(LPCSTR section, LPCSTR key) const
     return Find(section, key, value) ? TRUE : FALSE;
 }
 
+BOOL CProfileFile::GetText(LPCSTR section, LPCSTR key, std::string& value) const
+{
+    value.clear();
+    return Find(section, key, value) ? TRUE : FALSE;
+}
+
 DWORD CProfileFile::GetString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer, DWORD size) const
 {
     if (!buffer || size == 0) return 0;

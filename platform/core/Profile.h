@@ -59,6 +59,9 @@ public:
     BOOL HasKey(LPCSTR section, LPCSTR key) const;
     DWORD GetString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPTSTR buffer, DWORD size) const;
     UINT GetInt(LPCSTR section, LPCSTR key, int nDefault) const;
+    // The whole value, however long, for a reader that must know it did not fit its
+    // buffer; FALSE (and value empty) when the key is missing.
+    BOOL GetText(LPCSTR section, LPCSTR key, std::string& value) const;
 
 private:
     bool Find(LPCSTR section, LPCSTR key, std::string& value) const;

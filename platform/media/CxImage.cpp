@@ -197,7 +197,8 @@ bool CxImage::Save(const char* filename, DWORD imagetype, platform::FileIdentity
                                             .durable = false,
                                             .hidden = true,
                                             .removeLeftovers = false,
-                                            .followLinks = false};
+                                            .followLinks = false,
+                                            .onlyOverFiles = false};
     if (platform::WriteFileAtomic(filename, m_jpeg.data(), m_jpegSize, snapshot, pWritten)) return true;
     const int err = errno; // the caller may say why too
     DiagLog("snapshot", "%s not saved: %s", filename, DiagErrnoText(err).c_str());

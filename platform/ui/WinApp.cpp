@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "platform/core/AppContext.h"
+#include "platform/core/DiagLog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Resource.h"
@@ -146,6 +147,13 @@ void InstallKeyFilter()
     qApp->installEventFilter(filter);
 }
 
+void InstallQtMessageWriter()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        DiagWriteLine(qFormatLogMessage(type, context, message).toStdString());
+    });
+}
+
 int MessageBoxPresenter(void* owner, const char* text, int type)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())
@@ -190,6 +198,7 @@ CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 int AfxWinMain(int argc, char** argv)
 {
+    platform::InstallQtMessageWriter();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::InstallKeyFilter();

@@ -48,4 +48,8 @@ namespace platform {
 void InstallKeyFilter();
 // The warning box of the program (a modal QMessageBox, caption "Warning").
 int MessageBoxPresenter(void* owner, const char* text, int type);
+// Sends Qt's own messages, which may quote the user's texts, through the program's one
+// line writer (DiagWriteLine), so they too hold no raw control character. AfxWinMain
+// does it.
+void InstallQtMessageWriter();
 } // namespace platform

@@ -331,6 +331,7 @@ public:
         bool activeOnly = true;
         double failDelaySeconds = 0; // a bad password is refused this late
         std::string password = kPassword;
+        std::string refuseFiles{}; // when set, every upload is refused with "550 <this>"
     };
 
     explicit FtpTestServer(bool activeOnly = true) : FtpTestServer(Options{.activeOnly = activeOnly}) {}
@@ -343,6 +344,7 @@ public:
                                       "--events", m_events.string()};
         if (o.activeOnly) args.push_back("--active-only");
         if (o.failDelaySeconds > 0) args.insert(args.end(), {"--fail-delay", std::to_string(o.failDelaySeconds)});
+        if (!o.refuseFiles.empty()) args.insert(args.end(), {"--refuse-files", o.refuseFiles});
         m_proc.Start("ftp_server.py", args);
     }
 

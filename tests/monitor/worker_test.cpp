@@ -34,6 +34,7 @@
 #include "tests/common/DrawnPicture.h"
 #include "tests/common/SelfRun.h"
 #include "tests/common/Servers.h"
+#include "tests/common/StderrCapture.h"
 #include "tests/common/TempDir.h"
 #include "tests/monitor/TestRecord.h"
 #include "tests/monitor/WorkerCamera.h"
@@ -625,6 +626,31 @@ TEST_F(UploaderTest, OnlyTheFileTheSaveWroteIsSent)
     for (const auto& [name, swap] : swaps) EXPECT_FALSE(fs::exists(ftp.root() / name)) << name;
     EXPECT_EQ(up.GetUploaded(), 1);
     EXPECT_EQ(ftp.logins(), 1);
+}
+
+// A camera's name and a server's reply stand in the lines always written on the
+// standard error: an escape or a line break in either (a name pasted from elsewhere, a
+// hostile server) is shown as "\x1b", never sent raw to drive the terminal.
+TEST_F(UploaderTest, ControlCharactersOfANameOrAReplyAreShownEscaped)
+{
+    FtpTestServer ftp({.refuseFiles = "\x1b[2J\x1b]0;owned\x07 no"});
+    ASSERT_TRUE(ftp.ok()) << ftp.error();
+    StderrCapture err;
+    {
+        CFtpUploader up("Door\x1b[31m\r\nCam\x7f");
+        up.UploadFile(m_snap.c_str(), "snap.jpg", LocalFtp(ftp.port()));
+        EXPECT_TRUE(WaitUntil([&] { return err.Text().find("failed") != std::string::npos; }, 15000));
+    }
+    const std::string text = err.Text();
+    err.Restore();
+    EXPECT_NE(text.find("ftp: Camera Door\\x1b[31m\\x0d\\x0aCam\\x7f: the upload of snap.jpg"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(the FTP server's last reply: 550 \\x1b[2J\\x1b]0;owned\\x07 no)"), std::string::npos)
+        << text;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_FALSE((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f) << "a raw control byte " << int(b);
+    }
 }
 
 // A server that takes no login (a dead one behind a proxy would do the same) while

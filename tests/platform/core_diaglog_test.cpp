@@ -37,7 +37,8 @@ TEST(DiagLogChild, WritesEachKindOfLine)
 {
     if (!IsChild("calls")) GTEST_SKIP() << "runs as a child of DiagLog's tests";
     DiagLog("stream", "Camera %s: cannot open %s: %s", "Front", "rtsp://127.0.0.1:9", "Connection refused");
-    DiagLog("snapshot", "two\nlines");
+    DiagLog("snapshot", "two\r\nlines");
+    DiagLog("stream", "Camera %s: stopped", "Gate\x1b[2J\x1b]0;x\x07\tEast");
     try {
         throw std::runtime_error("curl said no");
     } catch (...) {
@@ -90,7 +91,8 @@ TEST(DiagLog, WritesOneLinePerCallWithAreaAndReason)
         EXPECT_EQ(run.status, 0);
         const std::vector<std::pair<std::string, std::string>> expected = {
             {"stream", "Camera Front: cannot open rtsp://127.0.0.1:9: Connection refused"},
-            {"snapshot", "two lines"},
+            {"snapshot", "two\\x0d\\x0alines"},
+            {"stream", "Camera Gate\\x1b[2J\\x1b]0;x\\x07\tEast: stopped"},
             {"ftp", "Camera Back: cannot connect: curl said no"},
             {"ftp", "odd: unknown exception"},
             {"onvif", "No space left on device"},
@@ -162,4 +164,25 @@ TEST(DiagLog, HidesLoginsAsWholeItemsOnly)
         {"empty", {""}, "empty"},
     };
     for (const Case& c : cases) EXPECT_EQ(DiagHideLogins(c.text, c.logins), c.expected) << c.text;
+}
+
+// No line may drive the terminal: every control character but the tab is shown as
+// "\xNN", C1 ones too, whether UTF-8 or stray bytes; other text is kept byte for byte.
+TEST(DiagLog, ShowsControlCharactersEscaped)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\x1b[31mb\x07", "a\\x1b[31mb\\x07"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"\r\n\ttab\x7f", "\\x0d\\x0a\ttab\\x7f"},
+        {"\u00e9t\u00e9 \u20ac \U0001F600", "\u00e9t\u00e9 \u20ac \U0001F600"}, // UTF-8 letters stay
+        {"csi\u009b2J", "csi\\xc2\\x9b2J"},                                      // U+009B as UTF-8
+        {"stray\x9b\x85 cp1252 \xe9\x80", "stray\\x9b\\x85 cp1252 \xe9\\x80"}, // not UTF-8
+        {"overlong \xe0\x80\x9b \xc0\x9b", "overlong \xe0\\x80\\x9b \xc0\\x9b"},
+        {"cut \xe2\x82", "cut \xe2\\x82"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DiagEscapeControls(c.text), c.shown) << c.text;
 }

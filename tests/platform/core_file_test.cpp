@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/FifoGuard.h"
 #include "tests/common/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +166,47 @@ TEST(FileUtil, AtomicWriteReplacesTheFileWithAnOwnerOnlyOne)
     EXPECT_FALSE(platform::WriteFileAtomic(tmp.file("missing/x").c_str(), data, 1));
     EXPECT_FALSE(platform::ReadWholeFile(tmp.file("missing/x").c_str(), back));
     EXPECT_TRUE(back.empty());
+}
+
+// Something else than a file at a data file's name (a pipe, a folder, a device) is
+// neither waited on nor read, and a write never replaces it, unless told to.
+TEST(FileUtil, OnlyRegularFilesAreReadOrWrittenOver)
+{
+    TempDir tmp;
+    FifoGuard pipe(tmp.file("pipe"));
+    ASSERT_TRUE(pipe.Made());
+    fs::create_directory(tmp.file("folder"));
+    fs::create_symlink(tmp.file("pipe"), tmp.file("link-to-pipe"));
+    struct Case {
+        std::string path;
+        int err;
+    } cases[] = {
+        {tmp.file("pipe"), platform::kNotRegularFile},
+        {tmp.file("link-to-pipe"), platform::kNotRegularFile},
+        {tmp.file("folder"), EISDIR},
+        {"/dev/zero", platform::kNotRegularFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string back = "left over";
+        errno = 0;
+        EXPECT_FALSE(platform::ReadWholeFile(c.path.c_str(), back));
+        EXPECT_EQ(errno, c.err);
+        EXPECT_TRUE(back.empty());
+        if (c.path == "/dev/zero") continue; // not for a test to write over
+        errno = 0;
+        EXPECT_FALSE(platform::WriteFileAtomic(c.path.c_str(), "x", 1));
+        EXPECT_EQ(errno, c.err);
+    }
+    EXPECT_FALSE(pipe.Stop()) << "a read waited on the pipe";
+    EXPECT_TRUE(pipe.StillAPipe());
+    EXPECT_TRUE(fs::is_symlink(tmp.file("link-to-pipe")));
+    EXPECT_EQ(Names(tmp.path()), (std::vector<std::string>{"folder", "link-to-pipe", "pipe"})) << "no copy was left";
+
+    // A write told to may replace the pipe, as a snapshot replaces what stands at its name.
+    const platform::WholeFileWrite over{.onlyOverFiles = false};
+    ASSERT_TRUE(platform::WriteFileAtomic(tmp.file("pipe").c_str(), "new", 3, over));
+    EXPECT_EQ(Contents(tmp.file("pipe")), "new");
 }
 
 } // namespace

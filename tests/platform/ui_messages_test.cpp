@@ -1,5 +1,5 @@
 // Posted and sent messages, the worker-thread requests, timers and the paint path of a
-// plain child window.
+// plain child window; and Qt's own messages on the standard error.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include "platform/ui/DC.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
+#include "tests/common/StderrCapture.h"
 
 namespace {
 
@@ -167,4 +169,18 @@ TEST(Messages, ChildWindowsHaveIdsAndDieWithTheirParent)
     EXPECT_EQ(rc, CRect(0, 0, 50, 50));
     parent.DestroyWindow();
     EXPECT_EQ(child.GetSafeHwnd(), nullptr);
+}
+
+// Qt's warnings may quote a user's text (a title, a file name): they leave through the
+// program's line writer, with control characters shown escaped.
+TEST(ToolkitMessages, AreWrittenWithControlCharactersEscaped)
+{
+    StderrCapture err;
+    platform::InstallQtMessageWriter();
+    qWarning("cannot show \"Gate\x1b]0;x\x07\"");
+    qInstallMessageHandler(nullptr);
+    const std::string text = err.Text();
+    err.Restore();
+    EXPECT_NE(text.find("cannot show \"Gate\\x1b]0;x\\x07\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/core/Profile.h"
 #include "store/AdminDigest.h"
 #include "store/Base64.h"
+#include "tests/common/FifoGuard.h"
 #include "tests/common/Unprivileged.h"
 #include "tests/store/StoreFixture.h"
 
@@ -102,6 +104,64 @@ INSTANTIATE_TEST_SUITE_P(Tables, UnreadableTable,
                                          TableCase{"Camera.dat", Unreadable::NoPermission, "Permission denied"},
                                          TableCase{"Camera2.dat", Unreadable::Folder, "Is a directory"},
                                          TableCase{"Camera2.dat", Unreadable::NoPermission, "Permission denied"}));
+
+// A pipe in place of a data file (or a socket or device) would hold the start in its
+// open for ever: it is said as a file that cannot be read, at once, and never saved
+// over, also by a save that no load came before.
+TEST_F(DataFiles, APipeInPlaceOfADataFileIsSaidAtOnceAndNeverSavedOver)
+{
+    const std::string reason = " (it is a pipe, a socket or a device, not a file). ";
+    struct Case {
+        const char* file;
+        std::function<BOOL(CInterfaceSetting&)> load;
+        std::function<BOOL(CInterfaceSetting&)> save;
+        std::string said;  // after the path
+    } cases[] = {
+        {"Camera.dat", [](CInterfaceSetting& s) { return s.LoadCameraList(); },
+         [](CInterfaceSetting& s) {
+             CAMERAINFO c = MakeCamera(0, "A");
+             return s.AddCamera(c);
+         },
+         reason + "The cameras it holds cannot be shown or changed until it can be read."},
+        {"Camera2.dat", [](CInterfaceSetting& s) { return s.LoadModelList(); },
+         [](CInterfaceSetting& s) {
+             CAMERAMODEL m = MakeModel("Dome", "rtsp://{%ip}/a");
+             return s.AddModel(m);
+         },
+         reason + "The camera models it holds cannot be shown or changed until it can be read."},
+        {"Setting.dat",
+         [](CInterfaceSetting& s) {
+             s.LoadFtpInfo();  // as a capture thread does: must not wait either
+             s.LoadAuthInfo();
+             EXPECT_EQ(s.LoadRemoveTimer(), "");
+             return s.LoadSetting();
+         },
+         [](CInterfaceSetting& s) {
+             s.SaveRemoveTimer("20250101000000");  // as a camera's start does
+             return s.SaveFtpInfo("ftp.local", "21", "u", "p", "/", 1);
+         },
+         reason + "A login is asked for at start and for camera changes, and none is accepted until the file can "
+                  "be read. Remove the file to start over with the default login."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FifoGuard pipe(Path(c.file));
+        ASSERT_TRUE(pipe.Made());
+        for (bool loadFirst : {true, false}) {
+            CInterfaceSetting store;
+            if (loadFirst) {
+                EXPECT_FALSE(c.load(store));
+                EXPECT_EQ(store.GetFileError().str(), "Cannot read " + Path(c.file) + c.said);
+            }
+            EXPECT_FALSE(c.save(store)) << (loadFirst ? "after its load" : "with no load before");
+            EXPECT_NE(store.GetFileError().Find(Path(c.file).c_str()), -1) << store.GetFileError().str();
+        }
+        EXPECT_FALSE(pipe.Stop()) << "something waited on the pipe";
+        EXPECT_TRUE(pipe.StillAPipe());
+        EXPECT_TRUE(Leftovers().empty());
+        fs::remove(Path(c.file));
+    }
+}
 
 TEST_F(DataFiles, ReadOnlyFolderFailsEverySaveAndKeepsMemoryAsTheFile)
 {
@@ -343,8 +403,8 @@ TEST_F(DataFiles, SettingFileFarTooLargeIsRefusedUnread)
 
 // A table's file far larger than any table is refused on its size before a byte is
 // read, said, and never saved over; one that is no regular file (a link to /dev/zero)
-// is read no further than that size. The load runs in a child, so that its figures
-// are its own.
+// is refused unread as such. The load runs in a child, so that its figures are its
+// own.
 struct HugeCase {
     const char* file;
     bool endless;
@@ -397,7 +457,8 @@ TEST_P(HugeTable, IsRefusedUnreadAndNeverSavedOver)
     CAMERAMODEL model = MakeModel("Kept", "rtsp://{%ip}/k");
     cameras ? m_store.m_arrCamera.Add(camera) : m_store.m_arrModel.Add(model);
     EXPECT_FALSE(load(m_store));
-    EXPECT_EQ(m_store.GetFileError().str(), "Cannot read " + Path(c.file) + " (it is far larger than any such file). The " +
+    const std::string reason = c.endless ? "it is a pipe, a socket or a device, not a file" : "it is far larger than any such file";
+    EXPECT_EQ(m_store.GetFileError().str(), "Cannot read " + Path(c.file) + " (" + reason + "). The " +
                                                 (cameras ? "cameras" : "camera models") +
                                                 " it holds cannot be shown or changed until it can be read.");
     EXPECT_EQ(size(m_store), 1) << "the table is left as it was";

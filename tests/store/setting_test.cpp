@@ -2,6 +2,7 @@
 
 #include "platform/core/Profile.h"
 #include "store/AdminDigest.h"
+#include "store/Base64.h"
 #include "tests/store/StoreFixture.h"
 
 namespace {
@@ -134,13 +135,75 @@ TEST_F(SettingStore, FtpTextsLongerThanTheValueBufferAreRefused)
     EXPECT_EQ(ReadFile("Setting.dat"), before);
 }
 
-TEST_F(SettingStore, OverlongStoredValueIsCutBeforeItIsDecoded)
+// A stored value over its 1023-character field, or one whose text no save could write
+// back, is left out whole and said; whatever loads saves back unchanged.
+TEST_F(SettingStore, FtpValuesLongerThanTheirFieldAreLeftOutAndSaid)
 {
-    // 1100 Base64 characters; only the first 1023 are read, which complete 767 bytes.
-    std::string value(1100, 'Q');
-    WriteFile("Setting.dat", "[Property]\r\nvolume3=" + value + "\r\n");
-    m_store.LoadFtpInfo();
-    EXPECT_EQ(m_store.GetFtpInfo().strUser.GetLength(), 767);
+    const std::string user = CBase64().EncodeText("cam");
+    std::string most;  // what 255 groups "QQQQ" decode to: 765 bytes
+    for (int i = 0; i < 255; ++i) most += "A\x04\x10";
+    struct Case {
+        const char* key;
+        std::string value;
+        std::string loads;    // the member's text
+        const char* leftOut;  // the setting named as left out; nullptr: none
+    } cases[] = {
+        {"volume3", std::string(1020, 'Q'), most, nullptr},  // the most a save writes
+        {"volume3", std::string(1021, 'Q'), most, nullptr},  // the odd character adds no byte
+        {"volume3", std::string(1023, 'Q'), "", "user name"},                 // 767 bytes: cannot be saved back
+        {"volume3", std::string(1100, 'Q'), "", "user name"},                 // over the field
+        {"volume1", std::string(10000, 'Q'), "", "server"},
+        {"volume4", "QUJD" + std::string(9996, '!'), "", "password"},          // over the field, whatever it decodes to
+        {"volume5", std::string(10000, 'Q'), "/", "folder"},                   // the folder's default
+        {"volume5", "!!!!", "/", nullptr},                                     // decodes to no folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " of " + std::to_string(c.value.size()));
+        const std::string key = c.key;
+        std::string file = "[Property]\r\n";
+        if (key != "volume1") file += "volume1=" + CBase64().EncodeText("ftp.local") + "\r\n";
+        if (key != "volume3") file += "volume3=" + user + "\r\n";
+        WriteFile("Setting.dat", file + key + "=" + c.value + "\r\nvolume6=1\r\n");
+        CInterfaceSetting store;
+        CString problem;
+        EXPECT_EQ(store.LoadFtpInfo(&problem), c.leftOut ? FALSE : TRUE);
+        FTPINFO ftp = store.GetFtpInfo();
+        const CString& got = key == "volume1" ? ftp.strServer : key == "volume3" ? ftp.strUser
+                             : key == "volume4" ? ftp.strPassword : ftp.strFolder;
+        EXPECT_EQ(got.str(), c.loads);
+        EXPECT_EQ(ftp.strServer, key == "volume1" ? "" : "ftp.local") << "the other values still load";
+        EXPECT_EQ(ftp.strUser.str(), key == "volume3" ? c.loads : "cam");
+        EXPECT_EQ(ftp.nTransfer, 1);
+        if (c.leftOut) {
+            EXPECT_EQ(problem.str(), "The FTP " + std::string(c.leftOut) + " stored in " + Path("Setting.dat") +
+                                         " is longer than the 765 characters a setting can hold, so it was left "
+                                         "out. Type it again in the FTP settings (Ctrl+Alt+F); saving them replaces "
+                                         "it in the file.");
+        } else {
+            EXPECT_EQ(problem, "");
+        }
+
+        ASSERT_TRUE(store.SaveFtpInfo(ftp.strServer, ftp.strPort, ftp.strUser, ftp.strPassword, ftp.strFolder,
+                                      ftp.nTransfer))
+            << "what loaded saves back";
+        CInterfaceSetting again;
+        EXPECT_TRUE(again.LoadFtpInfo(&problem)) << problem.str();
+        FTPINFO back = again.GetFtpInfo();
+        EXPECT_EQ(back.strServer, ftp.strServer);
+        EXPECT_EQ(back.strUser, ftp.strUser);
+        EXPECT_EQ(back.strPassword, ftp.strPassword);
+        EXPECT_EQ(back.strFolder, ftp.strFolder);
+    }
+
+    // Several at once are named together.
+    WriteFile("Setting.dat", "[Property]\r\nvolume1=" + std::string(2000, 'Q') + "\r\nvolume4=" +
+                                 std::string(2000, 'Q') + "\r\n");
+    CString problem;
+    EXPECT_FALSE(m_store.LoadFtpInfo(&problem));
+    EXPECT_EQ(problem.str().rfind("The FTP server and password stored in ", 0), 0u) << problem.str();
+    EXPECT_NE(problem.Find(" are longer than the 765 characters a setting can hold, so they were left out. Type "
+                           "them again"),
+              -1);
 }
 
 TEST_F(SettingStore, SavesKeepTheOtherLinesOfTheFile)

@@ -15,6 +15,7 @@
 
 #include "res/resource.h"
 #include "store/AdminDigest.h"
+#include "tests/common/FifoGuard.h"
 #include "tests/common/Unprivileged.h"
 #include "tests/ui/mainwnd_driver.h"
 #include "ui/DlgAuth.h"
@@ -506,3 +507,64 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamagedStart>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// An FTP value too long for its field is said at start like the other damage, and the
+// window opens.
+TEST_F(AppTest, StartSaysAnFtpValueTooLongForItsField)
+{
+    std::ofstream(SettingFile(), std::ios::binary)
+        << Keeper("0", "0") << "[Property]\r\nvolume1=" << std::string(10000, 'Q') << "\r\nvolume6=1\r\n";
+    MainWindowCloser closer;
+    theApp.StartProgram();
+    EXPECT_TRUE(closer.Ran());
+    EXPECT_EQ(m_warnings.Texts(),
+              std::vector<std::string>{"The FTP server stored in " + SettingFile() +
+                                       " is longer than the 765 characters a setting can hold, so it was left out. "
+                                       "Type it again in the FTP settings (Ctrl+Alt+F); saving them replaces it in "
+                                       "the file."});
+    EXPECT_EQ(theSetting.GetFtpInfo().strServer, "");
+}
+
+// A pipe in place of a data file once held the start in its open for ever, with no
+// window and no word. Now it is said as a file that cannot be read, and the start goes
+// on: to the main window, or for the settings file to the login that it requires.
+TEST_F(AppTest, StartsWithAPipeInPlaceOfADataFileAndSaysSo)
+{
+    const std::string reason = " (it is a pipe, a socket or a device, not a file). ";
+    for (const char* file : {"Camera.dat", "Camera2.dat", "Setting.dat"}) {
+        SCOPED_TRACE(file);
+        const bool settings = std::string(file) == "Setting.dat";
+        std::filesystem::remove(m_dir.file("Camera2.dat"));
+        std::filesystem::remove(SettingFile());
+        if (!settings) {
+            ASSERT_TRUE(theSetting.SaveSetting(SETTINGINFO{})); // no login asked for
+        }
+        FifoGuard pipe(m_dir.file(file));
+        ASSERT_TRUE(pipe.Made());
+        m_warnings.Clear();
+        bool asked = false;
+        if (settings) {
+            OnNextModal<CDlgAuth>([&asked](CDlgAuth& auth) {
+                asked = true;
+                Click(auth, IDCANCEL);
+            });
+        }
+        MainWindowCloser closer;
+        theApp.StartProgram();
+        EXPECT_FALSE(pipe.Stop()) << "the start waited on the pipe";
+        EXPECT_TRUE(pipe.StillAPipe());
+        std::string said = "Cannot read " + m_dir.file(file) + reason;
+        if (settings) {
+            said += "A login is asked for at start and for camera changes, and none is accepted until the file can "
+                    "be read. Remove the file to start over with the default login.";
+            EXPECT_TRUE(asked) << "the login that the unread settings require";
+            EXPECT_FALSE(closer.Ran());
+        } else {
+            said += std::string("The ") + (file[6] == '2' ? "camera models" : "cameras") +
+                    " it holds cannot be shown or changed until it can be read.";
+            EXPECT_TRUE(closer.Ran()) << "the main window showed";
+        }
+        EXPECT_EQ(m_warnings.Texts(), std::vector<std::string>{said});
+        std::filesystem::remove(m_dir.file(file));
+    }
+}

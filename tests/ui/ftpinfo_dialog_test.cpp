@@ -1,6 +1,7 @@
 // The FTP settings dialog: its checks and what "OK" stores in "Setting.dat", and the
 // connection test against a real FTP server on 127.0.0.1.
 #include <chrono>
+#include <fstream>
 #include <functional>
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include "res/dlg_154_ftpinfo.h"
+#include "store/Base64.h"
 #include "tests/common/Servers.h"
 #include "tests/common/Unprivileged.h"
 #include "tests/ui/options_driver.h"
@@ -130,6 +132,37 @@ TEST_F(FtpInfoDialog, OpensWithTheStoredSettingsAndCarriesTheFolder)
     EXPECT_EQ(s.strFolder, "/snapshots");
     EXPECT_EQ(s.nTransfer, 0);
     EXPECT_EQ(ReadSetting("Property", "volume6"), "0");
+}
+
+// A stored value too long for its field was left out at the load (and said at start):
+// the field shows it empty, and what the dialog shows is what "OK" stores and loads back.
+TEST_F(FtpInfoDialog, AValueTooLongForItsFieldShowsEmptyAndSavesBack)
+{
+    CBase64 base64;
+    std::ofstream(SettingFile(), std::ios::binary)
+        << "[Property]\r\nvolume1=" << std::string(10000, 'Q') << "\r\nvolume2=" << base64.EncodeText("2121")
+        << "\r\nvolume3=" << base64.EncodeText("cam") << "\r\nvolume4=" << std::string(10000, 'Q')
+        << "\r\nvolume6=1\r\n";
+    CDlgFtpInfo dlg;
+    Open(dlg, IDD_FTP_INFO);
+    EXPECT_EQ(Text(dlg, IDC_FTP_SERVER), "");
+    EXPECT_EQ(Text(dlg, IDC_FTP_PORT), "2121");
+    EXPECT_EQ(Text(dlg, IDC_FTP_USER), "cam");
+    EXPECT_EQ(Text(dlg, IDC_FTP_PASSWORD), "");
+    Type(dlg, IDC_FTP_SERVER, "ftp.local");
+    Click(dlg, IDOK);
+    EXPECT_FALSE(IsOpen(dlg));
+    EXPECT_TRUE(m_warnings.Texts().empty());
+
+    CString problem;
+    EXPECT_TRUE(theSetting.LoadFtpInfo(&problem)) << problem.str();
+    FTPINFO s = theSetting.GetFtpInfo();
+    EXPECT_EQ(s.strServer, "ftp.local");
+    EXPECT_EQ(s.strPort, "2121");
+    EXPECT_EQ(s.strUser, "cam");
+    EXPECT_EQ(s.strPassword, "");
+    EXPECT_EQ(s.nTransfer, 1);
+    EXPECT_EQ(ReadSetting("Property", "volume4"), "");
 }
 
 TEST_F(FtpInfoDialog, WithoutFtpSettingsThePortIsEmptyAndAskedFor)
