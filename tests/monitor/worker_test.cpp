@@ -638,7 +638,7 @@ TEST_F(UploaderTest, ControlCharactersOfANameOrAReplyAreShownEscaped)
     StderrCapture err;
     {
         CFtpUploader up("Door\x1b[31m\r\nCam\x7f");
-        up.UploadFile(m_snap.c_str(), "snap.jpg", LocalFtp(ftp.port()));
+        up.UploadFile(m_snap.c_str(), "snap.jpg", LocalFtp(ftp.port()), Saved(m_snap));
         EXPECT_TRUE(WaitUntil([&] { return err.Text().find("failed") != std::string::npos; }, 15000));
     }
     const std::string text = err.Text();
