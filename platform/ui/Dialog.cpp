@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -18,11 +19,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTableWidget>
+#include <QWindowStateChangeEvent>
 
 #include "platform/core/AppContext.h"
 #include "platform/ui/Button.h"
@@ -45,6 +48,9 @@ namespace {
 std::vector<QEventLoop*> g_modalLoops;
 // The dialogs whose modal loops run, the innermost last.
 std::vector<CDialog*> g_modalDialogs;
+// The windows whose modal loops run, the dialogs' and the warning box's, the innermost
+// last.
+std::vector<QPointer<QWidget>> g_modalWindows;
 bool g_quit = false;
 int g_quitCode = 0;
 // Set while the application's own event loop runs. Asking Qt to quit outside it would
@@ -76,9 +82,104 @@ QWidget* DefaultOwner()
 
 bool IsModalDialogWidget(const QWidget* w)
 {
-    for (CDialog* d : g_modalDialogs)
-        if (d->GetWidget() == w) return true;
-    return false;
+    return w && std::any_of(g_modalWindows.begin(), g_modalWindows.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+}
+
+QWidget* ShownOwner(QWidget* wanted)
+{
+    QWidget* w = wanted ? wanted->window() : nullptr;
+    return IsShownWindow(w) ? w : DefaultOwner();
+}
+
+namespace {
+
+// Gives a blocking window to a shown owner: transient for it, centred on it, shown
+// and on top, back from minimised. Qt hides a window it reparents; the window's modal
+// loop runs on.
+void GiveToOwner(QWidget* w, QWidget* owner)
+{
+    const Qt::WindowStates state = w->windowState() & ~Qt::WindowMinimized;
+    const Qt::WindowModality modality = w->windowModality();
+    QPointer<QWidget> focus = w->focusWidget();
+    w->setParent(owner, (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    w->setWindowModality(modality);
+    w->setWindowState(state);
+    // Placed by its client area: what Qt knows of the frame of a window just taken off
+    // the screen may be its frame or none.
+    const QMargins frame = ExpectedFrameMargins(owner);
+    const QPoint at = PlaceFrame(w->size().grownBy(frame), owner->frameGeometry(), AvailableArea(owner));
+    w->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), w->size()));
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+void ReturnModalWindows(QWidget* main)
+{
+    if (!IsShownWindow(main)) return;
+    // Which were shown before: Qt hides the windows that belong to one it reparents.
+    std::vector<std::pair<QPointer<QWidget>, bool>> windows;
+    for (const QPointer<QWidget>& p : g_modalWindows) windows.emplace_back(p, p && p->isVisible());
+    QWidget* owner = main;
+    for (const auto& [p, shown] : windows) {
+        QWidget* w = p;
+        // The main window's own loop, and a window hidden on purpose (the camera
+        // dialog while its search runs).
+        if (!w || w == main || !shown) continue;
+        QWidget* current = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (w->windowType() != Qt::Dialog || !IsShownWindow(current)) {
+            GiveToOwner(w, owner);
+        } else if (!w->isVisible()) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+        owner = w;
+    }
+}
+
+namespace {
+// A modal window without a window object of its own goes with its owner when
+// minimised, as a dialog does.
+class MinimiseFilter : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && e->type() == QEvent::WindowStateChange && w->isMinimized()) {
+            auto before = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+            if (!(before & Qt::WindowMinimized)) UndoMinimise(w, before);
+        }
+        return false;
+    }
+};
+} // namespace
+
+int RunModalWindow(QDialog* w)
+{
+    int result = -1;
+    MinimiseFilter minimise;
+    w->installEventFilter(&minimise);
+    QEventLoop loop;
+    QObject::connect(w, &QDialog::finished, &loop, [&result, &loop](int r) {
+        result = r;
+        loop.exit(0);
+    });
+    w->setWindowModality(Qt::ApplicationModal);
+    g_modalWindows.emplace_back(w);
+    if (!g_quit) {
+        w->show();
+        g_modalLoops.push_back(&loop);
+        loop.exec(QEventLoop::DialogExec);
+        g_modalLoops.pop_back();
+    }
+    if (g_quit) result = -1;
+    if (g_modalLoops.empty()) g_quit = false;
+    std::erase_if(g_modalWindows, [w](const QPointer<QWidget>& p) { return !p || p == w; });
+    return result;
 }
 
 int RunAppLoop()
@@ -559,6 +660,7 @@ INT_PTR CDialog::DoModal()
     }
     g_modalDialogs.push_back(this);
     QWidget* w = GetWidget();
+    g_modalWindows.emplace_back(w);
     w->setWindowModality(Qt::ApplicationModal);
     BOOL focusDefault = OnInitDialog();
     ApplyMinTrackSize();
@@ -586,6 +688,7 @@ INT_PTR CDialog::DoModal()
     INT_PTR result = g_quit ? -1 : m_nModalResult;
     if (g_modalLoops.empty()) g_quit = false;
     std::erase(g_modalDialogs, this);
+    std::erase_if(g_modalWindows, [w = GetWidget()](const QPointer<QWidget>& p) { return !p || p == w; });
     if (GetSafeHwnd()) DestroyWindow();
     m_ownedControls.clear();
     m_bInModal = false;

@@ -32,6 +32,7 @@
 #include "platform/ui/Wnd.h"
 
 class CDialog;
+class QDialog;
 typedef intptr_t INT_PTR;
 
 class CDataExchange {
@@ -115,6 +116,22 @@ namespace platform {
 // Runs the application's own event loop (AfxWinMain); PostQuitMessage ends it together
 // with every modal loop.
 int RunAppLoop();
-// TRUE for the window of a dialog whose modal loop runs.
+// TRUE for a window whose modal loop runs: a dialog's (DoModal) or the warning box's
+// (RunModalWindow).
 bool IsModalDialogWidget(const QWidget* w);
+// The window a blocking window asked to belong to wanted's window gets: that window
+// while it is shown, else the innermost shown modal dialog or the shown main window;
+// nullptr (a window of its own) when there is none, as while the main window is in
+// the tray.
+QWidget* ShownOwner(QWidget* wanted);
+// Runs a window that ends itself through QDialog::finished (a message box) modally, as
+// DoModal runs a dialog; PostQuitMessage ends it. Returns the finished result, -1 when
+// the program quits.
+int RunModalWindow(QDialog* w);
+// The main window is shown again (from the tray, or from minimised): every blocking
+// window that came while it was away, a window of its own that the window manager let
+// be minimised alone, comes back with it, on top, and belongs to it from then on (a
+// nested one to the window under it), so it can be answered and is never again left
+// minimised behind a window that takes no input.
+void ReturnModalWindows(QWidget* main);
 } // namespace platform

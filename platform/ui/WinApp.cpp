@@ -160,14 +160,16 @@ int MessageBoxPresenter(void* owner, const char* text, int type)
         || QThread::currentThread() != QCoreApplication::instance()->thread())
         return 0;
     CWnd* wnd = static_cast<CWnd*>(owner);
-    QWidget* parent = wnd && wnd->GetWidget() ? wnd->GetWidget()->window() : nullptr;
+    // An owner in the tray would hold the box where no one sees it: the box is then a
+    // window of its own until the main window comes back (ReturnModalWindows).
+    QWidget* parent = wnd && wnd->GetWidget() ? ShownOwner(wnd->GetWidget()) : nullptr;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), ToQ(text),
                     type == 2 ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     // Enter answers Yes, as on Windows, whichever button the style puts first.
     if (type == 2) box.setDefaultButton(QMessageBox::Yes);
-    int r = box.exec();
-    if (type == 2) return r == QMessageBox::Yes ? IDYES : IDNO;
+    RunModalWindow(&box);
+    if (type == 2) return box.clickedButton() && box.standardButton(box.clickedButton()) == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;
 }
 

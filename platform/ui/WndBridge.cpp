@@ -1,5 +1,7 @@
 // Window messages over Qt's event queue: the bridge's event filter, posted messages,
 // timers and the WindowProc dispatch.
+#include <functional>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -7,9 +9,11 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndBridge.h"
 
@@ -124,7 +128,7 @@ static UINT MouseFlags(const QMouseEvent* e)
 // a modal dialog that belongs to a window goes wherever its owner goes: neither is left
 // minimised on its own, which would show a window that takes no input or hide the one
 // that does. The window manager minimised it already; it is given back at once.
-static bool UndoMinimise(QWidget* w, Qt::WindowStates before)
+bool UndoMinimise(QWidget* w, Qt::WindowStates before)
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return false;
@@ -142,6 +146,49 @@ static bool UndoMinimise(QWidget* w, Qt::WindowStates before)
         }
     });
     return true;
+}
+
+namespace {
+// Runs a step once a window is on the screen (exposed, its place and size as the
+// window manager gave them), or after half a second at the latest; once.
+class WhenExposed : public QObject {
+public:
+    WhenExposed(QWidget* w, std::function<void(QWidget*)> step) : QObject(w), m_widget(w), m_step(std::move(step))
+    {
+        if (QWindow* win = w->windowHandle()) win->installEventFilter(this);
+        QTimer::singleShot(500, this, [this] { Run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* win = qobject_cast<QWindow*>(o);
+        // After the events that came with it, so the window is above its owner.
+        if (e->type() == QEvent::Expose && win && win->isExposed()) QTimer::singleShot(0, this, [this] { Run(); });
+        return false;
+    }
+
+private:
+    void Run()
+    {
+        if (m_done) return;
+        m_done = true;
+        if (m_widget) m_step(m_widget);
+        deleteLater();
+    }
+    QPointer<QWidget> m_widget;
+    std::function<void(QWidget*)> m_step;
+    bool m_done = false;
+};
+} // namespace
+
+// The main window shown again takes back the blocking windows that came while it was
+// away, once it is on the screen: they are centred on it as it then is, and above it.
+void WndBridge::MainWindowBack()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || main != m_pWnd || !m_pWidget->isWindow() || !QApplication::activeModalWidget()) return;
+    new WhenExposed(m_pWidget, [](QWidget* w) { ReturnModalWindows(w); });
 }
 
 bool WndBridge::eventFilter(QObject* watched, QEvent* event)
@@ -204,9 +251,14 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event)
         if (m_pWidget->isMinimized() && !(se->oldState() & Qt::WindowMinimized)) {
             if (UndoMinimise(m_pWidget, se->oldState())) return false;
             Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0, nullptr);
+        } else if (!m_pWidget->isMinimized() && (se->oldState() & Qt::WindowMinimized)) {
+            MainWindowBack();
         }
         return false;
     }
+    case QEvent::Show:
+        MainWindowBack();
+        return false;
     default:
         return false;
     }

@@ -46,6 +46,7 @@ protected:
 
 private:
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool* pDefault);
+    void MainWindowBack();
     CWnd* m_pWnd;
     QWidget* m_pWidget;
     std::shared_ptr<PostQueue> m_queue;
@@ -82,6 +83,9 @@ CWnd* OwningWnd(QWidget* w);
 // Text of a widget, whatever its kind.
 CString WidgetText(const QWidget* w);
 void SetWidgetText(QWidget* w, const CString& text);
+// A window that a modal dialog blocks, or a modal window that belongs to a window, was
+// minimised by the window manager: given back at once (TRUE). FALSE for any other.
+bool UndoMinimise(QWidget* w, Qt::WindowStates before);
 // > 0 while the layer is delivering an event; widgets are then deleted later.
 extern int g_dispatchDepth;
 

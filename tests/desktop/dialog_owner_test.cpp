@@ -1,17 +1,23 @@
 // The dialogs that block the main window, opened from it under a real window manager:
 // each belongs to the window that opened it (transient for it, centred on it), and
 // minimising the dialog or its owner never leaves the owner on the screen without the
-// dialog that blocks it. The login shown before any window stays a window of its own.
+// dialog that blocks it. The login shown before any window stays a window of its own;
+// one that comes while the main window is in the tray comes back with it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <vector>
 #include <string>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -20,6 +26,7 @@
 #include "res/dlg_132_auth.h"
 #include "res/dlg_156_modelmgr.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/WinApp.h"
 #include "res/dlg_102_main.h"
 #include "res/dlg_129_addcam.h"
 #include "res/resource.h"
@@ -41,11 +48,12 @@ quint64 TransientFor(QWidget* w)
     return hash == std::string::npos ? 0 : std::stoull(s.substr(hash + 2), nullptr, 16);
 }
 
+bool Viewable(QWidget* w) { return Output("xwininfo -id " + WinId(w)).find("IsViewable") != std::string::npos; }
+
 // Mapped and not iconic, as the X server and the window manager see it.
 bool Shown(QWidget* w)
 {
-    return Output("xwininfo -id " + WinId(w)).find("IsViewable") != std::string::npos
-           && Output("xprop -id " + WinId(w) + " WM_STATE").find("Normal") != std::string::npos;
+    return Viewable(w) && Output("xprop -id " + WinId(w) + " WM_STATE").find("Normal") != std::string::npos;
 }
 
 bool Framed(QWidget* w)
@@ -53,6 +61,50 @@ bool Framed(QWidget* w)
     bool frameless = w->windowFlags() & Qt::FramelessWindowHint;
     return w->windowHandle() && w->windowHandle()->isExposed()
            && (frameless || !w->windowHandle()->frameMargins().isNull());
+}
+
+// Clicks a point of a widget with the real pointer, in the X server's pixels (a scaled
+// program's are larger).
+bool ClickAt(QWidget* w, QPoint p)
+{
+    return ClickScreen(w->mapToGlobal(p) * w->devicePixelRatioF(), 1);
+}
+
+// Right-clicks the tray icon and chooses `item` from its menu with the real pointer.
+// Polled: the menu runs a loop of its own. The click is made again while no menu
+// comes (an icon just put into the tray may miss it); a menu still open after a while
+// is closed.
+void ChooseFromTray(const QString& item)
+{
+    QWidget* tray = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (tray = TrayIconWidget()) != nullptr && Viewable(tray); }, 10000))
+        << "no tray icon";
+    auto* poll = new QTimer(qApp);
+    auto started = std::chrono::steady_clock::now();
+    auto clicked = started;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, item, started, clicked, tray]() mutable {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        auto now = std::chrono::steady_clock::now();
+        bool late = now - started > std::chrono::seconds(15);
+        if (!late && !(menu && menu->isVisible())) {
+            if (now - clicked > std::chrono::seconds(3)) {
+                clicked = now;
+                ClickWindow(tray, 3);
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (late) {
+            ADD_FAILURE() << "no tray menu with \"" << item.toStdString() << "\"";
+            if (menu) menu->close();
+            return;
+        }
+        for (QAction* a : menu->actions())
+            if (a->text() == item) ClickAt(menu, menu->actionGeometry(a).center());
+    });
+    poll->start(50);
+    ASSERT_TRUE(ClickWindow(tray, 3));
 }
 
 // One dialog a test waits for: what it is, and what to do with it once it is framed.
@@ -70,41 +122,48 @@ protected:
         REQUIRE_DESKTOP();
     }
 
-    // Waits, without blocking the event loop, for the next modal dialog that is none
+    // Waits, without blocking the event loop, for the next modal window that is none
     // of the windows looked at so far; once the window manager has framed it, hands it
-    // to e.look, which ends it. One that never comes in time leaves e.seen false, and
-    // a dialog that came but did not frame is cancelled.
-    void Watch(Expected& e)
+    // to look, which ends it. One that never comes in time leaves seen false, and a
+    // window that came but did not frame is cancelled.
+    void WatchWindow(const std::string& what, bool& seen, std::function<void(QWidget*)> look)
     {
         auto* poll = new QTimer(qApp);
         auto started = std::chrono::steady_clock::now();
-        QObject::connect(poll, &QTimer::timeout, poll, [this, &e, poll, started] {
+        QObject::connect(poll, &QTimer::timeout, poll, [this, what, &seen, look, poll, started] {
             QWidget* m = QApplication::activeModalWidget();
-            auto* dlg = dynamic_cast<CDialog*>(CWnd::FromWidget(m));
-            bool fresh = dlg && std::none_of(m_looked.begin(), m_looked.end(), [m](const QPointer<QWidget>& p) { return p == m; });
+            bool fresh = m && std::none_of(m_looked.begin(), m_looked.end(), [m](const QPointer<QWidget>& p) { return p == m; });
             if (fresh && Framed(m)) {
                 poll->stop();
                 poll->deleteLater();
                 m_looked.emplace_back(m);
-                e.seen = true;
+                seen = true;
                 WaitFor([] { return false; }, 300); // the window manager may still place it
-                SCOPED_TRACE(e.what);
-                e.look(*dlg);
+                SCOPED_TRACE(what);
+                look(m);
             } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
                 poll->stop();
                 poll->deleteLater();
-                if (fresh) dlg->EndDialog(IDCANCEL);
+                if (!fresh) return;
+                if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromWidget(m))) dlg->EndDialog(IDCANCEL);
+                else if (auto* box = qobject_cast<QMessageBox*>(m)) box->reject();
             }
         });
         poll->start(50);
     }
+    void Watch(Expected& e)
+    {
+        WatchWindow(e.what, e.seen, [&e](QWidget* m) {
+            if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromWidget(m))) e.look(*dlg);
+            else ADD_FAILURE() << "a modal window that is no dialog of the program";
+        });
+    }
 
-    // The dialog belongs to `opener`: transient for it and centred on it; minimised, it
+    // The window belongs to `opener`: transient for it and centred on it; minimised, it
     // comes back together with the main window, and so it does when the main window is
     // minimised under it.
-    static void ExpectOwned(CDialog& dlg, QWidget* opener, QWidget* main)
+    static void ExpectOwned(QWidget* w, QWidget* opener, QWidget* main)
     {
-        QWidget* w = dlg.GetWidget();
         EXPECT_EQ(TransientFor(w), quint64(opener->winId())) << "not transient for the window that opened it";
         // Centred on the owner as far as the available area lets it be; placed before the
         // window manager's frame is known, so by as much as half a frame either way.
@@ -137,7 +196,7 @@ TEST_F(DesktopDialogOwner, EveryBlockingDialogBelongsToTheWindowThatOpenedIt)
     QWidget* mw = nullptr;
     auto owned = [&](const char* what) {
         return Expected{what, [&mw](CDialog& d) {
-                            ExpectOwned(d, mw, mw);
+                            ExpectOwned(d.GetWidget(), mw, mw);
                             d.EndDialog(IDCANCEL);
                         }};
     };
@@ -146,7 +205,7 @@ TEST_F(DesktopDialogOwner, EveryBlockingDialogBelongsToTheWindowThatOpenedIt)
     // The camera dialog opens the search, hiding itself meanwhile: the main window holds
     // the search.
     Expected camera{"camera dialog", [&](CDialog& d) {
-                        ExpectOwned(d, mw, mw);
+                        ExpectOwned(d.GetWidget(), mw, mw);
                         static_cast<CDlgAddCam&>(d).ShowSearchButton(TRUE);
                         Watch(search);
                         options_test::Click(d, IDC_SEARCH_CAMERA);
@@ -156,9 +215,9 @@ TEST_F(DesktopDialogOwner, EveryBlockingDialogBelongsToTheWindowThatOpenedIt)
     // editor, which the manager holds.
     Expected editor{"model editor", {}};
     Expected manager{"model manager", [&](CDialog& d) {
-                         ExpectOwned(d, mw, mw);
+                         ExpectOwned(d.GetWidget(), mw, mw);
                          editor.look = [&, mgr = d.GetWidget()](CDialog& e) {
-                             ExpectOwned(e, mgr, mw);
+                             ExpectOwned(e.GetWidget(), mgr, mw);
                              e.EndDialog(IDCANCEL);
                          };
                          Watch(editor);
@@ -166,7 +225,7 @@ TEST_F(DesktopDialogOwner, EveryBlockingDialogBelongsToTheWindowThatOpenedIt)
                          d.EndDialog(IDCANCEL);
                      }};
     Expected modelLogin{"model login", [&](CDialog& d) {
-                            ExpectOwned(d, mw, mw);
+                            ExpectOwned(d.GetWidget(), mw, mw);
                             options_test::Type(d, IDC_AUTH_NAME, "modelkeeper");
                             options_test::Type(d, IDC_AUTH_PASSWORD, "admin");
                             Watch(manager);
@@ -213,6 +272,125 @@ TEST_F(DesktopDialogOwner, LoginBeforeAnyWindowIsAWindowOfItsOwn)
     Watch(login);
     auth.DoModal();
     EXPECT_TRUE(login.seen);
+}
+
+// A blocking window that came while the main window was in the tray is a window of
+// its own, which the window manager lets be minimised. "Show Window" brings it back with
+// the main window: shown, on top, belonging to the main window from then on and taking
+// the keyboard and the pointer; once it is answered, the main window's buttons work.
+class DesktopDialogOwnerInTray : public DesktopDialogOwner {
+protected:
+    // Minimises the window, brings the main window back (from the tray menu unless
+    // said otherwise), and expects the window back with it and owned by it.
+    void MinimiseThenShowMain(QWidget* w, const std::function<void()>& showMain = [] { ChooseFromTray("Show Window"); })
+    {
+        ASSERT_TRUE(Shell("xdotool windowminimize " + WinId(w)));
+        ASSERT_TRUE(WaitFor([&] { return !Shown(w); }, 5000)) << "the window could not be minimised";
+        showMain();
+        ASSERT_TRUE(WaitFor([&] { return Shown(m_main); }, 10000)) << "the main window did not come back";
+        EXPECT_TRUE(WaitFor([&] { return Shown(w); }, 5000)) << "the blocking window stays minimised";
+        WaitFor([] { return false; }, 300);
+        ExpectOwned(w, m_main, m_main);
+    }
+    // A real click on the main window's "Settings" opens the settings.
+    void ExpectMainWindowTakesCommands(ObservedMainDlg& main)
+    {
+        Expected settings{"settings", [](CDialog& d) { d.EndDialog(IDCANCEL); }};
+        Watch(settings);
+        QWidget* button = main.GetDlgItem(IDC_BTN_SETTINGS)->GetWidget();
+        ASSERT_TRUE(ClickAt(button, button->rect().center()));
+        EXPECT_TRUE(WaitFor([&] { return settings.seen; }, 10000)) << "the main window took no command";
+        WaitFor([] { return !QApplication::activeModalWidget(); }, 10000);
+    }
+    // Ends a window left open (its answer never reached it), so a failure cannot hang.
+    static void Rescue(QPointer<QWidget> w, bool& rescued)
+    {
+        QTimer::singleShot(8000, qApp, [w, &rescued] {
+            if (!w || !w->isVisible()) return;
+            rescued = true;
+            if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromWidget(w))) dlg->EndDialog(IDCANCEL);
+            else if (auto* box = qobject_cast<QMessageBox*>(w.data())) box->reject();
+        });
+    }
+    void Track(ObservedMainDlg& main)
+    {
+        m_main = main.GetWidget();
+        m_looked.emplace_back(m_main);
+    }
+    void WaitHidden()
+    {
+        ASSERT_TRUE(WaitFor([&] { return !m_main->isVisible() && TrayIconWidget(); }, 10000))
+            << "the main window did not go to the tray";
+    }
+    QWidget* m_main = nullptr;
+};
+
+TEST_F(DesktopDialogOwnerInTray, ExitLoginFromTheTrayMenu)
+{
+    theSetting.m_setting.nRequireAuthApp = 1;
+    theSetting.m_setting.nAutoTray = 1;
+    MainWindowRun run;
+    bool seen = false, rescued = false;
+    run.Run([&](ObservedMainDlg& main) {
+        Track(main);
+        WaitHidden();
+        if (HasFailure()) return;
+        WatchWindow("Exit login", seen, [&](QWidget* w) {
+            EXPECT_EQ(TitleOf(*CWnd::FromWidget(w)), "Exit Application");
+            MinimiseThenShowMain(w);
+            // Answered from the keyboard: the login has it.
+            Rescue(w, rescued);
+            Shell("xdotool key Escape");
+        });
+        ChooseFromTray("Exit ");
+        WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 60000);
+        EXPECT_FALSE(rescued) << "Escape did not reach the login";
+        ExpectMainWindowTakesCommands(main);
+    });
+    EXPECT_TRUE(seen) << "the tray menu's \"Exit \" asked for no login";
+}
+
+// The same at a start without a notification area, where the main window starts
+// minimised and the window manager brings it back.
+TEST_F(DesktopDialogOwnerInTray, RetentionQuestionAtAStartInTheTray)
+{
+    CAMERAINFO camera = Camera(0, "Door", "127.0.0.1", 9); // nothing answers: it only has to start
+    camera.nDeleteDays = 0;                                 // the question comes at once
+    const std::string images = m_dir.file("images");
+    strncpy(camera.szImageFolder, images.c_str(), sizeof camera.szImageFolder - 1);
+    std::filesystem::create_directories(images);
+    std::fclose(std::fopen((images + "/kept.jpg").c_str(), "w"));
+    StoreCameras({camera});
+    platform::SetWarningPresenter(platform::MessageBoxPresenter);
+    for (bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "in the tray" : "minimised, without a notification area");
+        // Each time: the settings dialog opened last time read the flags from the file.
+        theSetting.m_setting.nAutoTray = 1;
+        theSetting.m_setting.nAutoCamera = 1;
+        MainWindowRun run;
+        run.dlg.m_bNoTray = !tray;
+        bool seen = false, rescued = false;
+        run.Run([&](ObservedMainDlg& main) {
+            Track(main);
+            WatchWindow("retention question", seen, [&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_TRUE(box) << "not the warning box";
+                EXPECT_FALSE(Shown(m_main)) << "the question came with the main window shown";
+                if (tray) MinimiseThenShowMain(w);
+                else MinimiseThenShowMain(w, [this] { Shell("xdotool windowactivate " + WinId(m_main)); });
+                // Answered with the pointer.
+                Rescue(w, rescued);
+                QAbstractButton* no = box->button(QMessageBox::No);
+                ASSERT_TRUE(no);
+                ClickAt(no, no->rect().center());
+            });
+            WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 60000);
+            EXPECT_FALSE(rescued) << "the click on \"No\" did not reach the question";
+            ExpectMainWindowTakesCommands(main);
+        });
+        EXPECT_TRUE(seen) << "no retention question came";
+        EXPECT_TRUE(std::filesystem::exists(images + "/kept.jpg")) << "\"No\" deleted the snapshots";
+    }
 }
 
 } // namespace

@@ -265,6 +265,49 @@ TEST(Dialog, QuittingEndsEveryRunningModalLoop)
     EXPECT_EQ(r, IDOK) << "a later dialog runs normally";
 }
 
+// The warning box answers as its button or key says, also after it was given to
+// another owner while it ran (which hides it for a moment), and ends when the program
+// quits.
+TEST(WarningBox, AnswersAsChosenAndOutlivesANewOwner)
+{
+    auto click = [](QMessageBox::StandardButton b) {
+        return [b](QMessageBox* box) { QTest::mouseClick(box->button(b), Qt::LeftButton); };
+    };
+    struct Case {
+        const char* what;
+        int type;
+        std::function<void(QMessageBox*)> act;
+        int answer;
+    };
+    QWidget owner;
+    const Case cases[] = {
+        {"Yes", 2, click(QMessageBox::Yes), IDYES},
+        {"No", 2, click(QMessageBox::No), IDNO},
+        {"Escape", 2, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, IDNO},
+        {"OK", 1, click(QMessageBox::Ok), IDOK},
+        {"new owner, then Yes", 2,
+         [&](QMessageBox* box) {
+             box->setParent(&owner, Qt::Dialog);
+             box->show();
+             QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+         },
+         IDYES},
+        {"quit", 2, [](QMessageBox*) { PostQuitMessage(18); }, IDNO},
+    };
+    for (const Case& c : cases) {
+        bool acted = false;
+        InsideModal([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box) << c.what;
+            acted = true;
+            c.act(box);
+        });
+        EXPECT_EQ(platform::MessageBoxPresenter(nullptr, "Sure?", c.type), c.answer) << c.what;
+        EXPECT_TRUE(acted) << c.what;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what;
+    }
+}
+
 TEST(Dialog, MissingTemplateFails)
 {
     CDialog dlg(4242);
