@@ -129,10 +129,13 @@ BOOL CQuelmarkApp::StartProgram()
     if (!theSetting.LoadSetting()) ShowWarning(nullptr, theSetting.GetFileError(), 1);
     CString ftpProblem;
     if (!theSetting.LoadFtpInfo(&ftpProblem)) ShowWarning(nullptr, ftpProblem, 1);
+    // A signal that ended one of the warnings above ends the start: the quit it asked
+    // for was spent on that box's loop.
+    if (m_bStopping) return FALSE;
     if (theSetting.IsAppAuthRequired()) {
         CDlgAuth dlg;
         dlg.m_strTitle = "User Login";
-        if (dlg.DoModal() != IDOK) return FALSE;
+        if (dlg.DoModal() != IDOK || m_bStopping) return FALSE;
     }
 
     m_hAccel = LoadAccelerators(IDR_ACCELERATOR);
