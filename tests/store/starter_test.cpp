@@ -1,6 +1,9 @@
 // The starter camera models that a build puts beside the program, placed by the same
 // step, into a program folder of the test's own.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -89,5 +92,26 @@ TEST_F(StarterModels, AnExistingModelFileIsNeverReplaced)
         EXPECT_EQ(Names(), std::set<std::string>{"Camera2.dat"}) << name << ": nothing else made";
     }
 }
+
+#ifdef NORVANTA_PROGRAM_DIR
+// The build's own step leaves beside the program the very file it places into a fresh
+// folder. One that differs may be the user's own (the program runs from the build
+// folder, and a model file that is there stays): taken as such only outside CI, where
+// a fresh clone has none.
+TEST_F(StarterModels, BesideTheProgram)
+{
+    const fs::path beside = fs::path(NORVANTA_PROGRAM_DIR) / "Camera2.dat";
+    ASSERT_EQ(Place(), 0);
+    std::ifstream in(beside, std::ios::binary);
+    ASSERT_TRUE(in && fs::is_regular_file(beside)) << beside << ": the build puts the starter models there";
+    const std::string there((std::istreambuf_iterator<char>(in)), {});
+    if (there != ReadFile("Camera2.dat")) {
+        if (std::getenv("CI")) FAIL() << beside << " is not the starter models";
+        GTEST_SKIP() << beside << " is not the starter models: taken as the user's own; remove it and build "
+                     << "again to test what the build places";
+    }
+    EXPECT_EQ(fs::status(beside).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+#endif
 
 } // namespace
