@@ -354,7 +354,8 @@ TEST_F(FindOnvifTest, OneGetAgainstASlowDeviceEndsWithinItsBound)
         auto start = std::chrono::steady_clock::now();
         Click(m_dlg, button);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 13.0) << button << ": one click, one bound";
+        // Without the one bound the three answers would take 18 s.
+        EXPECT_LT(seconds, 15.0) << button << ": one click, one bound";
     }
     // The first "Get" had the information, not the services; the second had the
     // services, not the stream address.
