@@ -94,19 +94,22 @@ TEST_F(StarterModels, AnExistingModelFileIsNeverReplaced)
 }
 
 #ifdef NORVANTA_PROGRAM_DIR
-// The build's own step leaves beside the program the very file it places into a fresh
-// folder. One that differs may be the user's own (the program runs from the build
-// folder, and a model file that is there stays): taken as such only outside CI, where
-// a fresh clone has none.
+// The build leaves the starter models beside the program, as they are in the source.
+// A file that differs may be the user's own (the program runs from the build folder,
+// and a model file that is there stays): taken as such only outside CI, where a fresh
+// clone has none.
 TEST_F(StarterModels, BesideTheProgram)
 {
+    auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
     const fs::path beside = fs::path(NORVANTA_PROGRAM_DIR) / "Camera2.dat";
-    ASSERT_EQ(Place(), 0);
-    std::ifstream in(beside, std::ios::binary);
-    ASSERT_TRUE(in && fs::is_regular_file(beside)) << beside << ": the build puts the starter models there";
-    const std::string there((std::istreambuf_iterator<char>(in)), {});
-    if (there != ReadFile("Camera2.dat")) {
-        if (std::getenv("CI")) FAIL() << beside << " is not the starter models";
+    ASSERT_TRUE(fs::is_regular_file(beside)) << beside << ": the build puts the starter models there";
+    const std::string starter = contents(NORVANTA_STARTER_MODELS);
+    ASSERT_FALSE(starter.empty());
+    if (contents(beside) != starter) {
+        if (const char* ci = std::getenv("CI"); ci && *ci) FAIL() << beside << " is not the starter models";
         GTEST_SKIP() << beside << " is not the starter models: taken as the user's own; remove it and build "
                      << "again to test what the build places";
     }
