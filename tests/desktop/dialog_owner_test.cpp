@@ -87,7 +87,7 @@ protected:
                 poll->deleteLater();
                 m_looked.emplace_back(m);
                 e.seen = true;
-                WaitFor([] { return false; }, 300); // the window manager may still place it
+                WaitForPlaced(m);
                 SCOPED_TRACE(e.what);
                 e.look(*dlg);
             } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
