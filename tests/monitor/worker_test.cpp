@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -369,18 +370,25 @@ TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
     EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) > sent; }));
 }
 
-// The snapshots a camera that saves always must have made in its passes after since,
-// less two for the ends of the stretch: a pass that comes a period or more after the
-// one before is due, and passes closer together are due once a period. What a loaded
+// The snapshots a camera that saves always must have made in its passes after since: a
+// pass that comes a period or more after the one before is due, and passes closer
+// together are due once a period. Less two for the ends of the stretch, and one for
+// each run of close passes after a stall of over two periods (the clock starts again
+// from the present then, and the run may end short of its last period). What a loaded
 // machine left out (passes late, a stall) is not counted against the camera.
 double SnapshotsThePassesAllow(const std::vector<Clock::time_point>& passes, Clock::time_point since,
                                std::chrono::milliseconds period)
 {
-    double allowed = 0;
-    for (size_t i = 1; i < passes.size(); ++i)
-        if (passes[i - 1] >= since)
-            allowed += std::min(1.0, std::chrono::duration<double>(passes[i] - passes[i - 1]) / period);
-    return allowed - 2;
+    double allowed = -2;
+    bool stalled = false;
+    for (size_t i = 1; i < passes.size(); ++i) {
+        if (passes[i - 1] < since) continue;
+        const double periods = std::chrono::duration<double>(passes[i] - passes[i - 1]) / period;
+        if (periods < 1 && stalled) allowed -= 1;
+        stalled = periods > 2;
+        allowed += std::min(1.0, periods);
+    }
+    return allowed;
 }
 
 size_t PassesAfter(const std::vector<Clock::time_point>& passes, Clock::time_point since)
@@ -451,6 +459,8 @@ TEST_F(WorkerTest, SaveAlwaysKeepsTheConfiguredRate)
         const double allowed = SnapshotsThePassesAllow(passes, since[i], c.period);
         const double seconds = std::chrono::duration<double>(passes.back() - since[i]).count();
         EXPECT_GE(double(saved), allowed) << c.name << ": " << shown << " passes in " << seconds << " s";
+        std::printf("%s: %zu snapshots, %.1f allowed by %zu passes in %.1f s\n", c.name, saved, allowed, shown,
+                    seconds);
         EXPECT_LE(saved, shown + 1) << c.name << ": one snapshot a pass at most";
         // A pass reads a second of the stream: a batch cut short would only cost work.
         EXPECT_LE(double(shown), seconds + 2) << c.name;
