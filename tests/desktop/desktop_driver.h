@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -39,6 +40,24 @@ inline std::string Output(const std::string& cmd)
 inline bool Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
 
 inline std::string WinId(QWidget* w) { return std::to_string(quint64(w->winId())); }
+
+// The window manager may still place a window after it first shows: waits until its
+// frame has held still for half a second (at most 10 s), however long a busy machine
+// keeps the window manager from it.
+inline void WaitForPlaced(QWidget* w)
+{
+    QRect last = w->frameGeometry();
+    auto still = std::chrono::steady_clock::now();
+    WaitFor(
+        [&] {
+            if (const QRect now = w->frameGeometry(); now != last) {
+                last = now;
+                still = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - still >= std::chrono::milliseconds(500);
+        },
+        10000);
+}
 
 // The window manager's state for a top-level window (_NET_WM_STATE).
 inline bool WmMaximised(QWidget* w)

@@ -28,6 +28,7 @@
 
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
+#include "desktop/desktop_driver.h"
 #include "platform/core/AppContext.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/DialogScroll.h"
@@ -164,8 +165,7 @@ Opened OpenAndLook(CDialog& dlg, const std::function<void(CDialog&)>& also = {})
             },
             10000);
         EXPECT_TRUE(ready) << "the window manager did not map the dialog";
-        // The window manager may still place it after the first exposure.
-        WaitFor([] { return false; }, 300);
+        desktop_test::WaitForPlaced(w);
         seen.frame = w->frameGeometry();
         seen.client = w->geometry();
         seen.available = w->screen()->availableGeometry();

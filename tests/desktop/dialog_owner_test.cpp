@@ -138,7 +138,7 @@ protected:
                 poll->deleteLater();
                 m_looked.emplace_back(m);
                 seen = true;
-                WaitFor([] { return false; }, 300); // the window manager may still place it
+                WaitForPlaced(m);
                 SCOPED_TRACE(what);
                 look(m);
             } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
@@ -289,7 +289,7 @@ protected:
         showMain();
         ASSERT_TRUE(WaitFor([&] { return Shown(m_main); }, 10000)) << "the main window did not come back";
         EXPECT_TRUE(WaitFor([&] { return Shown(w); }, 5000)) << "the blocking window stays minimised";
-        WaitFor([] { return false; }, 300);
+        WaitForPlaced(w);
         ExpectOwned(w, m_main, m_main);
     }
     // A real click on the main window's "Settings" opens the settings.

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "monitor/CaptureWorker.h"
 #include "platform/core/AppContext.h"
@@ -60,17 +62,59 @@ inline bool HasOutline(CxImage& img)
     return false;
 }
 
+// What the capture thread showed, taken on that thread at each repaint, so that no
+// pass is missed however slowly the test itself runs.
+struct PassLog {
+    using Clock = std::chrono::steady_clock;
+    std::mutex lock;
+    std::vector<Clock::time_point> times; // of every repaint
+    std::vector<int> statuses;            // shown at every repaint
+    bool lookForOutlines = false;         // set before the start
+    std::vector<bool> outlines;           // of every pass shown, when looked for
+
+    std::vector<Clock::time_point> Times()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return times;
+    }
+    std::vector<int> Statuses()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return statuses;
+    }
+    std::vector<bool> Outlines()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return outlines;
+    }
+};
+
 // One camera: the state a window would hold, a worker, and the passes it showed.
 struct Camera {
     std::shared_ptr<CMonitorState> state = std::make_shared<CMonitorState>();
     std::shared_ptr<CCaptureWorker> worker;
     std::shared_ptr<std::atomic<int>> repaints = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<PassLog> passes = std::make_shared<PassLog>();
 
     Camera(const CAMERAINFO& info, bool preview)
     {
         state->SetCameraInfo(info);
         auto count = repaints;
-        state->SetRepaint([count] { ++*count; });
+        auto log = passes;
+        std::weak_ptr<CMonitorState> shown = state;
+        state->SetRepaint([count, log, shown] {
+            const auto now = PassLog::Clock::now();
+            std::lock_guard<std::mutex> l(log->lock);
+            // Only a pass's repaint shows a picture; a failure's shows a status.
+            if (log->lookForOutlines)
+                if (auto s = shown.lock(); s && s->m_bStreaming.load()) {
+                    CSingleLock picture(&s->m_mutex, TRUE);
+                    log->outlines.push_back(HasOutline(s->m_imgDisplay));
+                }
+            log->times.push_back(now);
+            if (auto s = shown.lock()) log->statuses.push_back(s->m_nStatus.load());
+            ++*count;
+        });
         worker = std::make_shared<CCaptureWorker>(state, preview);
     }
     ~Camera() { worker->RequestStop(); }

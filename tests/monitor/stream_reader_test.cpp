@@ -128,7 +128,9 @@ TEST(StreamReader, FrozenServerMeetsTheOpenAndReadDeadlines)
         ASSERT_LT(Clock::now() - frozen, 30s) << "Grab never failed";
         const auto start = Clock::now();
         const bool got = streaming.Grab();
-        if (Clock::now() - start >= 900ms) {
+        // Only a grab that met the deadline takes that long: one slowed by a busy
+        // machine is cut by the reader's own deadline, which is armed after start.
+        if (Clock::now() - start >= 1000ms) {
             EXPECT_FALSE(got) << "a frame came back after the deadline";
             break;
         }

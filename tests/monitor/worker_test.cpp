@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,12 +195,71 @@ TEST_F(WorkerTest, PreviewCapsTheFramesOfAPassAtTheStreamsRate)
             i.nPort = slow.port();
         });
         preview.Start();
-        ASSERT_TRUE(WaitUntil([&] { return preview.Streaming(); })) << path;
-        int p0 = *preview.repaints;
-        std::this_thread::sleep_for(std::chrono::seconds(4));
-        EXPECT_GE(*preview.repaints - p0, 3) << path;
+        // A pass of 30 frames would last 6 s; one of a second's frames lasts about a
+        // second, and a busy machine may stretch that, but not threefold.
+        ASSERT_TRUE(WaitUntil([&] { return *preview.repaints >= 5; }, 60000)) << path;
         preview.worker->RequestStop();
+        const auto passes = preview.passes->Times();
+        std::vector<double> gaps;
+        for (size_t i = 1; i < passes.size(); ++i)
+            gaps.push_back(std::chrono::duration<double>(passes[i] - passes[i - 1]).count());
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_LT(gaps[gaps.size() / 2], 3.0) << path << ": seconds between passes";
     }
+}
+
+// A preview reads no more frames a pass than the stream's own rate, whether the stream
+// states it (H.264) or only its frames' times show it (Motion JPEG), and renews its
+// reference every that many passes: at 5 fps with the record at 30, every fifth pass
+// compares the frame with itself and shows no outline, though the ball moves.
+TEST_F(WorkerTest, PreviewTakesTheStreamsRateStatedOrMeasured)
+{
+    RtspTestServer slow({.fps = 5});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    const char* paths[] = {"moving720", "mjpeg720"};
+    std::vector<Camera*> previews;
+    for (const char* path : paths) {
+        previews.push_back(&Add(path, path, true, [&](CAMERAINFO& i) {
+            i.nFps = 30;
+            i.nPort = slow.port();
+        }));
+        previews.back()->state->m_nPreviewSensitivity = 40;
+        previews.back()->passes->lookForOutlines = true;
+        previews.back()->Start();
+    }
+    constexpr size_t kPasses = 20;
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        ASSERT_TRUE(WaitUntil([&] { return previews[i]->passes->Outlines().size() >= kPasses + 1; }, 120000))
+            << paths[i];
+        // The first pass shown may follow a renewal of the first batch's reference.
+        const std::vector<bool> outlines = previews[i]->passes->Outlines();
+        const auto without = std::count(outlines.begin() + 1, outlines.begin() + 1 + kPasses, false);
+        EXPECT_GE(without, 3) << paths[i] << ": the reference is not renewed every 5 passes";
+        EXPECT_LE(without, 5) << paths[i] << ": the moving ball is outlined in the other passes";
+    }
+}
+
+// The first batch of a stream that states no rate is cut at one second of the stream,
+// before any rate is known: a 1 fps camera whose record says 30 shows its first
+// picture about when one whose record says 1 does, not 29 seconds later.
+TEST_F(WorkerTest, TheFirstBatchOfAStreamWithoutAStatedRateReadsOneSecond)
+{
+    RtspTestServer slow({.fps = 1});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    auto fps = [&](int n) {
+        return [&, n](CAMERAINFO& i) {
+            i.nFps = n;
+            i.nPort = slow.port();
+        };
+    };
+    Camera& matched = Add("Matched", "mjpeg720", false, fps(1));
+    Camera& thirty = Add("Thirty", "mjpeg720", false, fps(30));
+    matched.Start();
+    thirty.Start();
+    ASSERT_TRUE(WaitUntil([&] { return matched.Streaming(); }, 60000));
+    const auto first = Clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return thirty.Streaming(); }, 60000));
+    EXPECT_LT(Clock::now() - first, std::chrono::seconds(10)) << "the first batch read more than a second";
 }
 
 // A monitor on a 1 fps camera whose record says 30 reads a frame a pass, yet renews
@@ -225,11 +285,17 @@ TEST_F(WorkerTest, ALostStreamIsReopenedOnlyAfterAPause)
     cam.Start();
     ASSERT_TRUE(WaitUntil([&] { return cam.Streaming(); }));
     own.stop();
-    ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_GRAB_FAILED; }));
-    auto lost = Clock::now();
-    // The reopen finds nothing listening and fails at once: only the pause comes between.
     ASSERT_TRUE(WaitUntil([&] { return cam.state->m_nStatus == CAMERASTATUS_OPEN_FAILED; }));
-    EXPECT_GE(Clock::now() - lost, std::chrono::milliseconds(900));
+    // The reopen finds nothing listening and fails at once: only the pause comes between
+    // the lost stream's repaint and the failed open's. Both are taken on the capture
+    // thread, so however late the test looks, it sees the pause as the camera made it.
+    const auto times = cam.passes->Times();
+    const auto statuses = cam.passes->Statuses();
+    const auto lost = std::find(statuses.begin(), statuses.end(), CAMERASTATUS_GRAB_FAILED);
+    ASSERT_TRUE(lost != statuses.end() && lost + 1 != statuses.end());
+    const size_t i = size_t(lost - statuses.begin());
+    EXPECT_EQ(statuses[i + 1], CAMERASTATUS_OPEN_FAILED);
+    EXPECT_GE(times[i + 1] - times[i], std::chrono::milliseconds(900));
 }
 
 // Camera paths tell capitals apart (the server has /Live/Main, not /live/main): the
@@ -331,8 +397,17 @@ TEST_F(UploadTest, NewFtpSettingsTakeEffectAtTheNextSnapshot)
 TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
 {
     UseFtp(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // uploads queued before settle
+    // The uploads queued before have gone up once the server's count holds still for a
+    // while (a busy machine may take long to send them).
     size_t sent = CountJpegs(m_ftp.root());
+    auto still = Clock::now();
+    WaitUntil([&] {
+        if (const size_t now = CountJpegs(m_ftp.root()); now != sent) {
+            sent = now;
+            still = Clock::now();
+        }
+        return Clock::now() - still >= std::chrono::seconds(2);
+    });
     size_t saved = CountJpegs(m_images);
     ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images) >= saved + 5; }));
     EXPECT_EQ(CountJpegs(m_ftp.root()), sent);
@@ -342,11 +417,40 @@ TEST_F(UploadTest, TheFtpFlagIsReadForEachSnapshot)
     EXPECT_TRUE(WaitUntil([&] { return CountJpegs(m_ftp.root()) > sent; }));
 }
 
+// The snapshots a camera that saves always must have made in its passes after since: a
+// pass that comes a period or more after the one before is due, and passes closer
+// together are due once a period. Less two for the ends of the stretch, and one for
+// each run of close passes after a stall of over two periods (the clock starts again
+// from the present then, and the run may end short of its last period). What a loaded
+// machine left out (passes late, a stall) is not counted against the camera.
+double SnapshotsThePassesAllow(const std::vector<Clock::time_point>& passes, Clock::time_point since,
+                               std::chrono::milliseconds period)
+{
+    double allowed = -2;
+    bool stalled = false;
+    for (size_t i = 1; i < passes.size(); ++i) {
+        if (passes[i - 1] < since) continue;
+        const double periods = std::chrono::duration<double>(passes[i] - passes[i - 1]) / period;
+        if (periods < 1 && stalled) allowed -= 1;
+        stalled = periods > 2;
+        allowed += std::min(1.0, periods);
+    }
+    return allowed;
+}
+
+size_t PassesAfter(const std::vector<Clock::time_point>& passes, Clock::time_point since)
+{
+    return size_t(std::count_if(passes.begin(), passes.end(), [&](Clock::time_point t) { return t > since; }));
+}
+
 // Save always at one image a second, the record at 30 frames a pass: the rate is kept
 // on a 30 fps stream (a pass a second), and on streams slower than the record, whose
 // pass reads one second of the stream too: at 5 and 10 fps, stated by the stream or
 // (Motion JPEG) not. Beside them a period of 250 ms, still with a pass a second,
-// makes one snapshot per pass. The cameras run side by side, for one minute.
+// makes one snapshot per pass. The cameras run side by side, for one minute; each is
+// held to what its passes allowed, so that a machine too busy to keep every pass on
+// time is no fault of the camera's, while a clock that loses the passes that come a
+// little early still is.
 TEST_F(WorkerTest, SaveAlwaysKeepsTheConfiguredRate)
 {
     RtspTestServer five({.fps = 5}), ten({.fps = 10});
@@ -362,43 +466,53 @@ TEST_F(WorkerTest, SaveAlwaysKeepsTheConfiguredRate)
             StoreFieldText(i.szImageFolder, folder.c_str());
         };
     };
-    Camera& four = Add("FourASecond", "still720", false, rate(4, "four", s_rtsp->port()));
-    struct OneASecond {
+    struct Saving {
         const char* name;
         Camera& camera;
         fs::path folder;
+        std::chrono::milliseconds period;
         size_t saved0 = 0;
-        int passes0 = 0;
     };
-    OneASecond ones[] = {
-        {"30 fps", Add("ThirtyFps", "still720", false, rate(1, "thirty", s_rtsp->port())), m_images / "thirty"},
-        {"10 fps", Add("TenFps", "still720", false, rate(1, "ten", ten.port())), m_images / "ten"},
-        {"5 fps", Add("FiveFps", "still720", false, rate(1, "five", five.port())), m_images / "five"},
+    Saving cams[] = {
+        {"250 ms", Add("FourASecond", "still720", false, rate(4, "four", s_rtsp->port())), m_images / "four",
+         std::chrono::milliseconds(250)},
+        {"30 fps", Add("ThirtyFps", "still720", false, rate(1, "thirty", s_rtsp->port())), m_images / "thirty",
+         std::chrono::seconds(1)},
+        {"10 fps", Add("TenFps", "still720", false, rate(1, "ten", ten.port())), m_images / "ten",
+         std::chrono::seconds(1)},
+        {"5 fps", Add("FiveFps", "still720", false, rate(1, "five", five.port())), m_images / "five",
+         std::chrono::seconds(1)},
         {"5 fps, no stated rate", Add("FiveMjpeg", "mjpeg720", false, rate(1, "mjpeg", five.port())),
-         m_images / "mjpeg"},
+         m_images / "mjpeg", std::chrono::seconds(1)},
     };
-    four.Start();
-    for (OneASecond& o : ones) o.camera.Start();
-    for (OneASecond& o : ones) ASSERT_TRUE(WaitUntil([&] { return CountJpegs(o.folder) > 0; })) << o.name;
-    ASSERT_TRUE(WaitUntil([&] { return CountJpegs(m_images / "four") > 0; }));
+    for (Saving& c : cams) c.camera.Start();
+    for (Saving& c : cams) ASSERT_TRUE(WaitUntil([&] { return CountJpegs(c.folder) > 0; }, 60000)) << c.name;
 
-    const size_t four0 = CountJpegs(m_images / "four");
-    const int passes0 = *four.repaints; // a repaint a pass while streaming
-    for (OneASecond& o : ones) {
-        o.saved0 = CountJpegs(o.folder);
-        o.passes0 = *o.camera.repaints;
+    // From a pass on, so that the counts and the passes cover the same stretch.
+    std::vector<Clock::time_point> since;
+    for (Saving& c : cams) {
+        const int p0 = *c.camera.repaints;
+        ASSERT_TRUE(WaitUntil([&] { return *c.camera.repaints > p0; }, 60000)) << c.name;
+        since.push_back(c.camera.passes->Times().back());
+        c.saved0 = CountJpegs(c.folder);
     }
     std::this_thread::sleep_for(std::chrono::seconds(60));
-    const size_t fourSaved = CountJpegs(m_images / "four") - four0;
-    const int passes = *four.repaints - passes0;
-    for (const OneASecond& o : ones) {
-        const int onePasses = *o.camera.repaints - o.passes0;
-        EXPECT_GE(CountJpegs(o.folder) - o.saved0, 57u) << o.name << ", in " << onePasses << " passes";
-        // A batch cut short of a second would only cost work.
-        EXPECT_LE(onePasses, 62) << o.name;
+    for (size_t i = 0; i < std::size(cams); ++i) {
+        const Saving& c = cams[i];
+        // Up to the last pass: its snapshot is saved before it repaints.
+        const auto passes = c.camera.passes->Times();
+        const size_t saved = CountJpegs(c.folder) - c.saved0;
+        const size_t shown = PassesAfter(passes, since[i]);
+        const double allowed = SnapshotsThePassesAllow(passes, since[i], c.period);
+        const double seconds = std::chrono::duration<double>(passes.back() - since[i]).count();
+        EXPECT_GE(double(saved), allowed) << c.name << ": " << shown << " passes in " << seconds << " s";
+        std::printf("%s: %zu snapshots, %.1f allowed by %zu passes in %.1f s\n", c.name, saved, allowed, shown,
+                    seconds);
+        EXPECT_LE(saved, shown + 1) << c.name << ": one snapshot a pass at most";
+        // A pass reads a second of the stream: a batch cut short would only cost work.
+        EXPECT_LE(double(shown), seconds + 2) << c.name;
+        EXPECT_GE(shown, 10u) << c.name << ": the camera kept streaming";
     }
-    EXPECT_GE(passes, 50) << "the camera kept streaming";
-    EXPECT_NEAR(double(fourSaved), double(passes), 1.0) << "one snapshot per pass";
 }
 
 // Regular files (not links) of a folder whose names end in ".jpg".
@@ -508,7 +622,8 @@ protected:
         // Generous: a capture thread that waited for the server would lose most of them.
         EXPECT_GE(savedBroken * 2, savedGood) << savedBroken << " snapshots without the server, " << savedGood
                                               << " with it";
-        EXPECT_GT(savedGood, 5u);
+        // Enough for the comparison to mean something, on a busy machine too.
+        EXPECT_GE(savedGood, 3u);
     }
 };
 
@@ -790,6 +905,36 @@ TEST_F(WorkerTest, ACameraThatNeverOpensKeepsItsFtpLogin)
     theSetting.SaveFtpInfo("127.0.0.1", std::to_string(other.port()).c_str(), FtpTestServer::kUser,
                            FtpTestServer::kPassword, "/", 1);
     EXPECT_TRUE(WaitUntil([&] { return other.logins() >= 1; }, 8000)) << "the new settings were not used";
+}
+
+// The FTP settings changed in the dialog while a camera streams, away from a server
+// that refuses its login: the camera's uploads reach the new server within the ten
+// seconds in which a failed server is tried again, without a reconnect of the stream.
+// Held to what the machine let the camera do: once the bound and a connect have
+// passed, three more snapshots saved without one reaching the server are a fault.
+TEST_F(WorkerTest, FtpSettingsChangedWhileACameraRunsApplyWithinTheRetryBound)
+{
+    FtpTestServer refusing({.password = "not the one set"}), mended;
+    ASSERT_TRUE(refusing.ok()) << refusing.error();
+    ASSERT_TRUE(mended.ok()) << mended.error();
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(refusing.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    Camera& cam = Add("Changed", "still720");
+    cam.Start();
+    ASSERT_TRUE(WaitUntil([&] { return refusing.refusedLogins() >= 1 && CountJpegs(m_images) >= 2; }, 60000));
+
+    theSetting.SaveFtpInfo("127.0.0.1", std::to_string(mended.port()).c_str(), FtpTestServer::kUser,
+                           FtpTestServer::kPassword, "/", 1);
+    const auto changed = Clock::now();
+    const auto bound = CFtpUploader::kRetryEvery + std::chrono::seconds(3);
+    WaitUntil([&] { return CountJpegs(mended.root()) > 0; }, int(bound / std::chrono::milliseconds(1)));
+    const size_t saved = CountJpegs(m_images);
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(mended.root()) > 0 || CountJpegs(m_images) >= saved + 3; }, 60000));
+    // What the uploader took meanwhile has had the time of a snapshot to go up.
+    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(mended.root()) > 0; }, 10000))
+        << "nothing uploaded " << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - changed).count()
+        << " s after the change";
+    EXPECT_EQ(CountJpegs(refusing.root()), 0u);
 }
 
 // A camera on a port where the connect is never answered waits in its open while

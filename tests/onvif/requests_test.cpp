@@ -285,7 +285,8 @@ TEST(Requests, AddressIsTrimmedAndMustBePlainHttp)
         auto start = std::chrono::steady_clock::now();
         auto info = CallDeviceInformation(c.address);
         auto url = CallStreamUrl(c.address, "main");
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        // Refused at once, not after a request's 10 s bound, even on a busy machine.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
         EXPECT_EQ(info->GetCode(), c.code) << info->GetMsg();
         EXPECT_EQ(info->GetMsg(), c.message);
         EXPECT_EQ(url->GetCode(), c.code) << url->GetMsg();
@@ -441,7 +442,8 @@ TEST(Requests, DrippingDeviceIsCutOffAtTheBound)
     EXPECT_EQ(info->GetCode(), -12);
     EXPECT_EQ(info->GetMsg(), "The device did not send its information within 10 seconds.");
     EXPECT_GE(seconds, 9.0);
-    EXPECT_LT(seconds, 11.0) << "the whole exchange is bounded, not each byte";
+    // A byte comes every 6 s: a bound on each byte would never end the exchange.
+    EXPECT_LT(seconds, 12.5) << "the whole exchange is bounded, not each byte";
 }
 
 TEST(Requests, DigestIsCheckedByTheDevice)

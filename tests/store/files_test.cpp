@@ -1,6 +1,5 @@
 // The data files when they cannot be read or written, are links, are cut short or
 // damaged, and when a save is killed half-way.
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -435,11 +434,12 @@ TEST_P(HugeTable, IsRefusedUnreadAndNeverSavedOver)
         alarm(60);  // a load that never ends fails the test rather than hang it
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
-        auto start = std::chrono::steady_clock::now();
         CInterfaceSetting store;
         long figures[3] = {load(store) ? 1L : 0L, 0, 0};
-        figures[1] = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         getrusage(RUSAGE_SELF, &after);
+        // Processor time, not the clock's: a busy machine may hold the child back.
+        auto ms = [](const timeval& t) { return long(t.tv_sec) * 1000 + long(t.tv_usec) / 1000; };
+        figures[1] = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
         figures[2] = after.ru_maxrss - before.ru_maxrss;  // kB
         (void)!write(pipeFds[1], figures, sizeof figures);
         _exit(0);
@@ -450,7 +450,7 @@ TEST_P(HugeTable, IsRefusedUnreadAndNeverSavedOver)
     close(pipeFds[0]);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(figures[0], 0) << "refused";
-    EXPECT_LT(figures[1], 1000) << "milliseconds to refuse it";
+    EXPECT_LT(figures[1], 1000) << "milliseconds of processor time to refuse it";
     EXPECT_LT(figures[2], 16 * 1024) << "kB of memory taken";
 
     CAMERAINFO camera = MakeCamera(0, "Kept");

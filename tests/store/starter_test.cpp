@@ -2,7 +2,10 @@
 // step, into a program folder of the test's own.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -93,5 +96,29 @@ TEST_F(StarterModels, AnExistingModelFileIsNeverReplaced)
         EXPECT_EQ(Names(), std::set<std::string>{"Camera2.dat"}) << name << ": nothing else made";
     }
 }
+
+#ifdef NORVANTA_PROGRAM_DIR
+// The build leaves the starter models beside the program, as they are in the source.
+// A file that differs may be the user's own (the program runs from the build folder,
+// and a model file that is there stays): taken as such only outside CI, where a fresh
+// clone has none.
+TEST_F(StarterModels, BesideTheProgram)
+{
+    auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const fs::path beside = fs::path(NORVANTA_PROGRAM_DIR) / "Camera2.dat";
+    ASSERT_TRUE(fs::is_regular_file(beside)) << beside << ": the build puts the starter models there";
+    const std::string starter = contents(NORVANTA_STARTER_MODELS);
+    ASSERT_FALSE(starter.empty());
+    if (contents(beside) != starter) {
+        if (const char* ci = std::getenv("CI"); ci && *ci) FAIL() << beside << " is not the starter models";
+        GTEST_SKIP() << beside << " is not the starter models: taken as the user's own; remove it and build "
+                     << "again to test what the build places";
+    }
+    EXPECT_EQ(fs::status(beside).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+#endif
 
 } // namespace

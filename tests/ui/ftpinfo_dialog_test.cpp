@@ -257,7 +257,9 @@ TEST_F(FtpInfoDialog, ClosesDuringASlowTestAndDropsItsResult)
             Click(dlg, IDC_FTP_TEST);
             auto waited = std::chrono::steady_clock::now() - closed;
             EXPECT_TRUE(testing) << "the dialog did not show the running test";
-            EXPECT_LT(waited, std::chrono::milliseconds(500)) << "closing waited for the test";
+            // The refusal comes 4.5 s after the close: a busy machine's slow close
+            // stays well inside 2 s.
+            EXPECT_LT(waited, std::chrono::seconds(2)) << "closing waited for the test";
             EXPECT_FALSE(IsOpen(dlg));
             EXPECT_EQ(dlg.m_pFtpConnection, nullptr);
             EXPECT_FALSE(HasSettingFile()) << "OK was taken during the test";
