@@ -11,9 +11,9 @@
 // after it is mended; so is one not yet tried when the first upload comes (transfer
 // switched on while the camera runs). An upload whose connection broke (under it, or
 // while idle, found when the reconnect is refused) is tried once more on a new
-// connection. A file the server refuses keeps the connection. The first failed connect after a good connection (or before any), and
-// the first failed upload after a good one, are said on the standard error; the rest
-// only in the diagnostic log.
+// connection. A file the server refuses keeps the connection. The first failed
+// connect after a good connection (or before any), and the first failed upload after
+// a good one, are said on the standard error; the rest only in the diagnostic log.
 //
 // Threads: Connect and UploadFile are queued by the capture thread; Abort may come
 // from any thread and never waits; Join is for the capture thread as it ends.
