@@ -2,6 +2,8 @@
 // connection between requests and changes directories along each request's path.
 #include "platform/media/FtpConnection.h"
 
+#include <fcntl.h>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +71,15 @@ curl_socket_t OpenSocketCallback(void* user, curlsocktype, curl_sockaddr* addres
 int CloseSocketCallback(void* user, curl_socket_t fd)
 {
     return static_cast<platform::FtpAbort*>(user)->CloseSocket(fd);
+}
+
+// The data connection of an active-mode transfer comes from libcurl's own accept(),
+// without close-on-exec: a process started meanwhile (a browser for a link) would hold
+// it open, and the server, never seeing the upload end, would never confirm it.
+int SockoptCallback(void*, curl_socket_t fd, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_ACCEPT) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    return CURL_SOCKOPT_OK;
 }
 
 // libcurl hands every line the server sends here as CURLINFO_HEADER_IN.
@@ -178,6 +189,7 @@ CFtpConnection::CFtpConnection(const std::string& host, WORD port, const std::st
     curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, m_abort.get());
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocketCallback);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, m_abort.get());
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, &SockoptCallback);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_abort.get());
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);

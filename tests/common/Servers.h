@@ -149,6 +149,9 @@ public:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
         if (quiet) posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // Nothing else of the test's: a socket it holds open (an upload's data
+        // connection) must close when the test closes it, not live on in the server.
+        posix_spawn_file_actions_addclosefrom_np(&fa, STDERR_FILENO + 1);
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
         posix_spawnattr_setpgroup(&attr, 0);
