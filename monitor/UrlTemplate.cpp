@@ -171,6 +171,11 @@ CString FillUrlTemplate(const CString& strTemplate, const CAMERAINFO& info)
     return url;
 }
 
+BOOL HasUrlToken(const CString& strTemplate, const char* token)
+{
+    return FindToken(strTemplate.str(), token) != std::string::npos;
+}
+
 std::vector<std::string> UrlLoginForms(const CString& value)
 {
     std::vector<std::string> forms;

@@ -26,6 +26,10 @@ CString ExpandUrlTemplate(const CString& strTemplate, CAMERAINFO& info, BOOL& bC
 // host goes in as typed, unresolved. The record is not changed.
 CString FillUrlTemplate(const CString& strTemplate, const CAMERAINFO& info);
 
+// Whether the template holds the token ("{%port}"), its letters in any case, as the
+// fill finds it.
+BOOL HasUrlToken(const CString& strTemplate, const char* token);
+
 // Every form in which a login value can stand in a filled-in address (as stored, and
 // encoded for each part), so that a log can leave all of them out; none when empty.
 std::vector<std::string> UrlLoginForms(const CString& value);

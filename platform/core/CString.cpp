@@ -93,12 +93,6 @@ int CString::Find(const char* sub, int start) const
     return p == std::string::npos ? -1 : int(p);
 }
 
-CString& CString::MakeLower()
-{
-    for (char& c : m_str) c = LowerAscii(c);
-    return *this;
-}
-
 CString& CString::TrimLeft()
 {
     size_t i = 0;

@@ -65,7 +65,6 @@ public:
     int Find(const char* sub, int start = 0) const;
 
     // Changes
-    CString& MakeLower();
     CString& Trim();
     CString& TrimLeft();
     CString& TrimRight();

@@ -477,8 +477,8 @@ TEST_F(AddCamTest, ModelListAndTheFieldsItsTemplatesNeed)
 {
     AddModel("A", "rtsp://{%ip}:{%port}/x");
     AddModel("A", "rtsp://{%ip}/ch{%ch}");
-    AddModel("a", "rtsp://{%ip}/{%cust}");
-    AddModel("B", "rtsp://{%ip}/st{%st}");
+    AddModel("a", "rtsp://{%ip}/{%CUST}"); // tokens in any case bring up their fields
+    AddModel("B", "rtsp://{%ip}/st{%St}");
 
     CDlgAddCam dlg;
     Open(dlg);

@@ -69,9 +69,7 @@ void PutText(char (&field)[N], const CString& text, const char (&stored)[N])
 
 bool HasLoginToken(const CString& strTemplate)
 {
-    CString lower = strTemplate;
-    lower.MakeLower();
-    return lower.Find("{%name}") >= 0 || lower.Find("{%password}") >= 0;
+    return HasUrlToken(strTemplate, "{%name}") || HasUrlToken(strTemplate, "{%password}");
 }
 
 // Whether a model has the name, without regard to case, as the store looks models up.
@@ -343,7 +341,7 @@ void CDlgAddCam::OnSelchangeModel()
     theSetting.GetModelUrls(model, urls);
     for (const TokenFields& t : kTokenFields) {
         BOOL used = FALSE;
-        for (int i = 0; i < urls.GetSize() && !used; ++i) used = urls[i].Find(t.token) >= 0;
+        for (int i = 0; i < urls.GetSize() && !used; ++i) used = HasUrlToken(urls[i], t.token);
         ShowControl(t.label, used);
         ShowControl(t.field, used);
     }
