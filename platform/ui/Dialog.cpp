@@ -182,6 +182,18 @@ int RunModalWindow(QDialog* w)
     return result;
 }
 
+bool RunModalWait(QEventLoop& loop)
+{
+    if (!g_quit) {
+        g_modalLoops.push_back(&loop);
+        loop.exec(QEventLoop::DialogExec);
+        g_modalLoops.pop_back();
+    }
+    const bool quit = g_quit;
+    if (g_modalLoops.empty()) g_quit = false;
+    return !quit;
+}
+
 int RunAppLoop()
 {
     g_inAppLoop = true;

@@ -33,6 +33,7 @@
 
 class CDialog;
 class QDialog;
+class QEventLoop;
 typedef intptr_t INT_PTR;
 
 class CDataExchange {
@@ -124,6 +125,9 @@ bool IsModalDialogWidget(const QWidget* w);
 // nullptr (a window of its own) when there is none, as while the main window is in
 // the tray.
 QWidget* ShownOwner(QWidget* wanted);
+// Runs a wait of a modal dialog's own (loop, quit by whoever it waits for), which
+// PostQuitMessage ends too. Returns false when the program quits.
+bool RunModalWait(QEventLoop& loop);
 // Runs a window that ends itself through QDialog::finished (a message box) modally, as
 // DoModal runs a dialog; PostQuitMessage ends it. Returns the finished result, -1 when
 // the program quits.

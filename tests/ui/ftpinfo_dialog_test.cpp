@@ -226,8 +226,9 @@ TEST_F(FtpInfoDialog, ASlowLoginLeavesTheUserInterfaceThreadFree)
 }
 
 // While a slow login (5 s) is tested the dialog says so and takes only Cancel, Escape
-// and the close box, any of which closes it at once; the test's result is dropped, also
-// after the dialog object is gone and the login has ended.
+// and the close box, any of which closes it at once, as does the program's stop on a
+// signal; the test's result is dropped, also after the dialog object is gone and the
+// login has ended.
 TEST_F(FtpInfoDialog, ClosesDuringASlowTestAndDropsItsResult)
 {
     FtpTestServer slow({.failDelaySeconds = 5});
@@ -236,6 +237,11 @@ TEST_F(FtpInfoDialog, ClosesDuringASlowTestAndDropsItsResult)
         [](CDlgFtpInfo& d) { Click(d, IDCANCEL); },
         [](CDlgFtpInfo& d) { QTest::keyClick(d.GetWidget(), Qt::Key_Escape); },
         [](CDlgFtpInfo& d) { d.GetWidget()->close(); },
+        // The stop on a signal: the dialog put away, every modal loop ended.
+        [](CDlgFtpInfo& d) {
+            d.GetWidget()->hide();
+            PostQuitMessage(0);
+        },
     };
     for (const auto& close : closers) {
         m_warnings.Clear();

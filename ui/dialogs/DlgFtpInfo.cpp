@@ -218,7 +218,14 @@ void CDlgFtpInfo::OnTestConnection()
                     break;
                 }
             }
-            loop.exec();
+            if (!platform::RunModalWait(loop)) {
+                // The program ends (a signal): the test is dropped as by Cancel.
+                std::lock_guard<std::mutex> l(run->lock);
+                run->dropped = true;
+                run->waiter = nullptr;
+                m_session->Abort();
+                break;
+            }
         }
         m_pTest.reset();
     }
