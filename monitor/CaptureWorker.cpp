@@ -210,11 +210,11 @@ void CCaptureWorker::CaptureLoop()
             for (std::string& form : UrlLoginForms(FieldText(info.szPassword))) secrets.push_back(std::move(form));
             reader.SetLogSecrets(std::move(secrets));
         }
-        BOOL bCredentials = FALSE;
         bool opened = false, loginTooLong = false, loginRefused = false;
         for (const CString& tmpl : urls) {
             if (StopRequested()) break;
             int oldPort = info.nPort;
+            BOOL bCredentials = FALSE; // whether this template sends the login
             CString url = ExpandUrlTemplate(tmpl, info, bCredentials);
             // A host name lookup cannot be interrupted: a stop that came during it
             // must neither change the record nor reach the camera.
@@ -225,7 +225,8 @@ void CCaptureWorker::CaptureLoop()
                 break;
             }
             loginTooLong = loginTooLong || reader.LoginTooLong();
-            loginRefused = loginRefused || reader.LoginRefused();
+            // A camera that refuses an address without the login was not given a wrong one.
+            loginRefused = loginRefused || (bCredentials && reader.LoginRefused());
         }
         if (StopRequested()) break;
         if (!opened) {

@@ -84,6 +84,8 @@ TEST_F(CaptureTest, StatusTextsOfFailedCycles)
          RtspTestServer::kPassword},
         {{"rtsp://{%ip}:1/nothing", Path("nosuchpath")}, CAMERASTATUS_OPEN_FAILED,
          "Please confirm camera status."},
+        // Refused where the address carries no login: no wrong password was given.
+        {{Path("secure720")}, CAMERASTATUS_OPEN_FAILED, "Please confirm camera status."},
         // One refusal among the templates is the reason the camera cannot be seen.
         {{login + "nosuchpath", login + "secure720"}, CAMERASTATUS_AUTH_FAILED, "Invalid username and password."},
         // 63 bytes, which take 189 in the address: more than FFmpeg takes.
