@@ -217,6 +217,11 @@ TEST_F(FoundCameraTest, AnAddressNoTemplateCanHoldChangesNothing)
         {"rtsp://127.0.0.1:99999/main", notRtsp},
         {"rtsp://127.0.0.1/" + std::string(111, 'a'), "The camera URL found has 128 characters; a camera model holds "
                                                         "at most 127."},
+        // Fits, but the template made of it with the login does not.
+        {"rtsp://127.0.0.1/" + std::string(100, 'a'),
+         "No camera model gives the camera URL found, and its RTSP URL rtsp://{%name}:{%password}@{%ip}:{%port}/" +
+             std::string(100, 'a') +
+             " would have more than 127 characters. Choose a model, or add a shorter one in the model table."},
         {"rtsp://camera-in-the-back-garden.example:554/main",
          "The host name of the camera URL found, camera-in-the-back-garden.example, has more than 31 characters, more "
          "than the IP or host name field holds."},

@@ -540,24 +540,53 @@ void CDlgAddCam::TakeFoundCamera(const CDlgFindOnvif& dlg)
     // fields keep what the user typed meanwhile.
     CStreamAddress found;
     if (!dlg.m_strCameraUrl.IsEmpty() && !CheckFoundAddress(dlg.m_strCameraUrl, found)) return;
+    if (dlg.m_strCameraUrl.IsEmpty()) {
+        TakeFoundText(IDC_LOGIN_ID, m_strLoginId, dlg.m_strUserId);
+        TakeFoundText(IDC_LOGIN_PASSWORD, m_strLoginPassword, dlg.m_strUserPassword);
+        return;
+    }
+
+    // The record the camera would have: the found host and port, and the login the
+    // camera will use, the search's or the dialog's own when the search handed none
+    // over (none typed there, or one the device refused).
+    auto field = [this](int nID) {
+        CString text;
+        if (CWnd* c = GetDlgItem(nID)) c->GetWindowText(text);
+        return text;
+    };
+    CAMERAINFO info{};
+    StoreFieldText(info.szHost, found.m_strHost);
+    StoreFieldText(info.szLoginId, dlg.m_strUserId.IsEmpty() ? field(IDC_LOGIN_ID) : dlg.m_strUserId);
+    StoreFieldText(info.szPassword, dlg.m_strUserPassword.IsEmpty() ? field(IDC_LOGIN_PASSWORD) : dlg.m_strUserPassword);
+    info.nPort = found.m_nPort;
+    info.nChannel = std::atoi(field(IDC_CHANNEL));
+    info.nStream = std::atoi(field(IDC_STREAM));
+    info.nCustom = std::atoi(field(IDC_CUSTOM));
+    const BOOL login = info.szLoginId[0] != '\0' || !found.m_strUserInfo.IsEmpty();
+
+    int model = FindFoundModel(found, info, login);
+    // Without a model that gives the address, one is made of it: it must fit the
+    // model table, else nothing is taken.
+    const CString url = found.MakeTemplate(login);
+    if (model < 0 && url.GetLength() > kTemplateMax) {
+        CString text;
+        text.Format("No camera model gives the camera URL found, and its RTSP URL %s would have more than %d "
+                    "characters. Choose a model, or add a shorter one in the model table. The camera's fields are "
+                    "left as they were.",
+                    url.GetString(), kTemplateMax);
+        Refuse(text);
+        return;
+    }
+
     TakeFoundText(IDC_LOGIN_ID, m_strLoginId, dlg.m_strUserId);
     TakeFoundText(IDC_LOGIN_PASSWORD, m_strLoginPassword, dlg.m_strUserPassword);
-    if (dlg.m_strCameraUrl.IsEmpty()) return;
-
-    // The camera's address goes into the fields a template fills.
     TakeFoundText(IDC_HOST, m_strHost, found.m_strHost);
     m_nPort = found.m_nPort;
     CString port;
     port.Format("%d", m_nPort);
     SetDlgItemText(IDC_PORT, port);
 
-    // The login the camera will use: the search's, or the dialog's own when the search
-    // handed none over (none typed there, or one the device refused).
-    CString loginId;
-    if (CWnd* c = GetDlgItem(IDC_LOGIN_ID)) c->GetWindowText(loginId);
-    const BOOL login = !loginId.IsEmpty() || !found.m_strUserInfo.IsEmpty();
-    int model = FindFoundModel(found, login);
-    if (model < 0) model = AddFoundModel(found, login, dlg.m_strManufacturer, dlg.m_strModelName);
+    if (model < 0) model = AddFoundModel(url, dlg.m_strManufacturer, dlg.m_strModelName);
     if (model < 0) return;
     m_cboModel.SetCurSel(model);
     OnSelchangeModel();
@@ -581,23 +610,8 @@ BOOL CDlgAddCam::CheckFoundAddress(const CString& strUrl, CStreamAddress& found)
     return FALSE;
 }
 
-int CDlgAddCam::FindFoundModel(const CStreamAddress& found, BOOL bLogin)
+int CDlgAddCam::FindFoundModel(const CStreamAddress& found, const CAMERAINFO& info, BOOL bLogin)
 {
-    // The record the fields now give, as the monitor would fill the templates with it.
-    auto field = [this](int nID) {
-        CString text;
-        if (CWnd* c = GetDlgItem(nID)) c->GetWindowText(text);
-        return text;
-    };
-    CAMERAINFO info{};
-    StoreFieldText(info.szHost, m_strHost);
-    StoreFieldText(info.szLoginId, field(IDC_LOGIN_ID));
-    StoreFieldText(info.szPassword, field(IDC_LOGIN_PASSWORD));
-    info.nPort = m_nPort;
-    info.nChannel = std::atoi(field(IDC_CHANNEL));
-    info.nStream = std::atoi(field(IDC_STREAM));
-    info.nCustom = std::atoi(field(IDC_CUSTOM));
-
     // A login given prefers a model that uses one; none, a model without.
     int other = -1;
     for (int k = 0; k < m_cboModel.GetCount(); ++k) {
@@ -615,18 +629,8 @@ int CDlgAddCam::FindFoundModel(const CStreamAddress& found, BOOL bLogin)
     return other;
 }
 
-int CDlgAddCam::AddFoundModel(const CStreamAddress& found, BOOL bLogin, const CString& strManufacturer,
-                              const CString& strModel)
+int CDlgAddCam::AddFoundModel(const CString& url, const CString& strManufacturer, const CString& strModel)
 {
-    const CString url = found.MakeTemplate(bLogin);
-    if (url.GetLength() > kTemplateMax) {
-        CString text;
-        text.Format("No camera model gives the camera URL found, and its RTSP URL %s would have more than %d "
-                    "characters. Choose a model, or add a shorter one in the model table.",
-                    url.GetString(), kTemplateMax);
-        Refuse(text);
-        return -1;
-    }
     const CString name = FoundModelName(strManufacturer, strModel);
     CString question;
     question.Format("No camera model gives the camera URL found. Add the camera model \"%s\" with the RTSP URL "

@@ -84,12 +84,12 @@ private:
     void TakeFoundCamera(const CDlgFindOnvif& dlg);
     // FALSE after saying why the address cannot be a camera's.
     BOOL CheckFoundAddress(const CString& strUrl, CStreamAddress& found);
-    // The model list's item whose templates, filled from the fields, give the address;
+    // The model list's item whose templates, filled from the record, give the address;
     // -1 when none does.
-    int FindFoundModel(const CStreamAddress& found, BOOL bLogin);
-    // Asks to add a model made from the address; its new item, or -1.
-    int AddFoundModel(const CStreamAddress& found, BOOL bLogin, const CString& strManufacturer,
-                      const CString& strModel);
+    int FindFoundModel(const CStreamAddress& found, const CAMERAINFO& info, BOOL bLogin);
+    // Asks to add a model with the template made from the found address; its new item,
+    // or -1.
+    int AddFoundModel(const CString& url, const CString& strManufacturer, const CString& strModel);
 
     // The key of the stored record in edit mode, kept apart from the fields so that
     // a renamed camera still reaches its own record.
