@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -533,6 +534,22 @@ std::vector<std::string> Names(const fs::path& folder)
     return names;
 }
 
+// The finished snapshots of a folder: no hidden copy that is still being written.
+std::vector<std::string> SnapshotNames(const fs::path& folder)
+{
+    std::vector<std::string> names = Names(folder);
+    std::erase_if(names, [](const std::string& n) { return n.front() == '.' || !n.ends_with(".jpg"); });
+    return names;
+}
+
+// How many of names are in none of the folders.
+size_t Missing(const std::vector<std::string>& names, std::initializer_list<fs::path> folders)
+{
+    return size_t(std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+        return std::none_of(folders.begin(), folders.end(), [&](const fs::path& f) { return fs::exists(f / name); });
+    }));
+}
+
 // Anyone who can write a shared image folder can foresee the names of a camera's coming
 // snapshots to the millisecond and put links there, to a file or to a missing one
 // elsewhere: the camera replaces them, and nothing outside its folder is created or
@@ -857,7 +874,9 @@ TEST_F(WorkerTest, FtpSwitchedOnWhileACameraRunsUploadsWithinAPeriodAndTheConnec
 }
 
 // The FTP server restarts between two snapshots and stays down for 1.5 s: the
-// snapshots saved meanwhile and in the 3 s after it is back all go up.
+// snapshots saved meanwhile and in the 3 s after it is back all go up, and uploads
+// resume at once. The outage is the 1.5 s plus the time the machine takes to start the
+// server again: only an outage within the uploader's 3 s of patience must lose nothing.
 TEST_F(WorkerTest, AnFtpServerDownForOneAndAHalfSecondsLosesNoSnapshot)
 {
     FtpTestServer first;
@@ -870,19 +889,28 @@ TEST_F(WorkerTest, AnFtpServerDownForOneAndAHalfSecondsLosesNoSnapshot)
     ASSERT_TRUE(WaitUntil([&] { return CountJpegs(first.root()) >= 2; }));
 
     first.stop();
+    const auto down = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     FtpTestServer second({.port = port});
     ASSERT_TRUE(second.ok()) << second.error();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::vector<std::string> saved = Names(m_images);
-    auto lost = [&] {
-        return std::count_if(saved.begin(), saved.end(), [&](const std::string& name) {
-            return !fs::exists(first.root() / name) && !fs::exists(second.root() / name);
-        });
-    };
-    WaitUntil([&] { return lost() == 0; }, 15000);
-    std::printf("snapshots lost over the restart: %zd of %zu\n", lost(), saved.size());
-    EXPECT_EQ(lost(), 0);
+    const auto outage = Clock::now() - down;
+    const std::vector<std::string> before = SnapshotNames(m_images);
+
+    // Resumed: a snapshot reaches the server before the camera has saved three more
+    // (the old ten-second bound lets about ten go by).
+    WaitUntil([&] { return CountJpegs(second.root()) > 0 || SnapshotNames(m_images).size() >= before.size() + 3; },
+              60000);
+    EXPECT_GT(CountJpegs(second.root()), 0u) << "uploads did not resume after the restart";
+
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<std::string> saved = SnapshotNames(m_images);
+    WaitUntil([&] { return Missing(saved, {first.root(), second.root()}) == 0; }, 15000);
+    const size_t lost = Missing(saved, {first.root(), second.root()});
+    std::printf("server down %lld ms; snapshots lost over the restart: %zu of %zu\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(outage).count(), lost, saved.size());
+    if (outage < std::chrono::milliseconds(2700)) {
+        EXPECT_EQ(lost, 0u);
+    }
 }
 
 // A camera whose stream never opens starts a connection cycle every second: its FTP
@@ -907,11 +935,11 @@ TEST_F(WorkerTest, ACameraThatNeverOpensKeepsItsFtpLogin)
     EXPECT_TRUE(WaitUntil([&] { return other.logins() >= 1; }, 8000)) << "the new settings were not used";
 }
 
-// The FTP settings changed in the dialog while a camera streams, away from a server
-// that refuses its login: the camera's uploads reach the new server within the ten
-// seconds in which a failed server is tried again, without a reconnect of the stream.
-// Held to what the machine let the camera do: once the bound and a connect have
-// passed, three more snapshots saved without one reaching the server are a fault.
+// The FTP settings changed in the dialog while a camera streams, just after a server
+// refused its login: the camera's next snapshots go to the new server, without waiting
+// out the ten seconds in which a failed server is tried again, and without a reconnect
+// of the stream. Held to what the machine let the camera do: of the snapshots saved
+// after the change, only the one the uploader may have had in hand may miss the server.
 TEST_F(WorkerTest, FtpSettingsChangedWhileACameraRunsApplyWithinTheRetryBound)
 {
     FtpTestServer refusing({.password = "not the one set"}), mended;
@@ -919,21 +947,19 @@ TEST_F(WorkerTest, FtpSettingsChangedWhileACameraRunsApplyWithinTheRetryBound)
     ASSERT_TRUE(mended.ok()) << mended.error();
     theSetting.SaveFtpInfo("127.0.0.1", std::to_string(refusing.port()).c_str(), FtpTestServer::kUser,
                            FtpTestServer::kPassword, "/", 1);
-    Camera& cam = Add("Changed", "still720");
+    Camera& cam = Add("Changed", "still720", false, [](CAMERAINFO& i) { i.nImagesPerSec = 1; });
     cam.Start();
-    ASSERT_TRUE(WaitUntil([&] { return refusing.refusedLogins() >= 1 && CountJpegs(m_images) >= 2; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return refusing.refusedLogins() >= 1; }, 60000));
 
     theSetting.SaveFtpInfo("127.0.0.1", std::to_string(mended.port()).c_str(), FtpTestServer::kUser,
                            FtpTestServer::kPassword, "/", 1);
-    const auto changed = Clock::now();
-    const auto bound = CFtpUploader::kRetryEvery + std::chrono::seconds(3);
-    WaitUntil([&] { return CountJpegs(mended.root()) > 0; }, int(bound / std::chrono::milliseconds(1)));
-    const size_t saved = CountJpegs(m_images);
-    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(mended.root()) > 0 || CountJpegs(m_images) >= saved + 3; }, 60000));
-    // What the uploader took meanwhile has had the time of a snapshot to go up.
-    EXPECT_TRUE(WaitUntil([&] { return CountJpegs(mended.root()) > 0; }, 10000))
-        << "nothing uploaded " << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - changed).count()
-        << " s after the change";
+    const std::vector<std::string> before = SnapshotNames(m_images);
+    ASSERT_TRUE(WaitUntil([&] { return SnapshotNames(m_images).size() >= before.size() + 4; }, 60000));
+    std::vector<std::string> after;
+    std::ranges::set_difference(SnapshotNames(m_images), before, std::back_inserter(after));
+    // Uploads in flight get the time of a hang bound; lost ones never arrive.
+    WaitUntil([&] { return Missing(after, {mended.root()}) <= 1; }, 30000);
+    EXPECT_LE(Missing(after, {mended.root()}), 1u) << "of " << after.size() << " snapshots saved after the change";
     EXPECT_EQ(CountJpegs(refusing.root()), 0u);
 }
 
