@@ -15,8 +15,11 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// The pipe is global: a signal handler sees nothing else. Set before the handlers go in.
+// The pipe is global: a signal handler sees nothing else. Made before the handlers go
+// in and kept for the process's life: a handler still running on another thread as
+// they are taken out must never write to a closed or reused descriptor.
 int g_pipe[2] = {-1, -1};
+bool g_watching = false;
 struct sigaction g_old[std::size(kSignals)];
 
 void OnSignal(int sig)
@@ -33,13 +36,14 @@ void OnSignal(int sig)
 
 CStopSignals::CStopSignals(std::function<void(int sig)> onSignal) : m_onSignal(std::move(onSignal))
 {
-    if (g_pipe[0] >= 0) return; // another object watches already
-    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (g_watching) return; // another object watches already
+    if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         fprintf(stderr, "Norvanta: cannot watch for stop signals (pipe: %s); a signal ends the program at "
                         "once.\n", strerror(errno));
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
+    g_watching = true;
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
     for (size_t i = 0; i < std::size(kSignals); ++i) {
@@ -57,9 +61,11 @@ CStopSignals::~CStopSignals()
     if (!m_notifier) return;
     for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_old[i], nullptr);
     m_notifier.reset();
-    close(g_pipe[0]);
-    close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    // What came meanwhile was for this watcher, not for the next one.
+    unsigned char buf[64];
+    while (read(g_pipe[0], buf, sizeof buf) > 0) {
+    }
+    g_watching = false;
 }
 
 void CStopSignals::Drain()
