@@ -29,6 +29,10 @@ namespace {
 
 // Bound for the program's end after the signal: a hang, not a speed target.
 constexpr int kEndBoundMs = 15000;
+// The stop takes tens of milliseconds here and must end within about 3 s; twice that
+// still holds on a loaded machine and stays below the stalled server's time-outs,
+// which a stop that waited on the upload would take.
+constexpr std::chrono::milliseconds kStopWithin{6000};
 
 bool WaitUntil(const std::function<bool()>& pred, int limitMs = 30000)
 {
@@ -175,6 +179,7 @@ TEST_F(ProgramRun, ASignalWhileUploadingStopsAsAnExitDoes)
         ftp.thaw();
         ASSERT_EQ(m_program.state(), QProcess::NotRunning) << "still running " << kEndBoundMs << " ms after the signal";
         std::cout << "[ " << c.name << " ] ended " << took.count() << " ms after the signal\n";
+        EXPECT_LT(took, kStopWithin) << "the stop waited on something";
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << "it died of the signal";
         EXPECT_EQ(m_program.exitCode(), 0);
 
