@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,20 +21,19 @@ namespace {
 FILE* OpenSnapshot(const char* path, const platform::FileIdentity& saved, const char*& what)
 {
     what = nullptr;
-    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    FILE* f = platform::OpenRegularFile(path, false);
+    if (!f) {
         if (errno == ELOOP) what = "a symbolic link";
+        else if (errno == EISDIR) what = "a folder";
+        else if (errno == platform::kNotRegularFile) what = "a special file";
         return nullptr;
     }
     struct stat st{};
-    if (::fstat(fd, &st) != 0)
-        what = "a file that cannot be examined";
-    else if (!S_ISREG(st.st_mode))
-        what = S_ISDIR(st.st_mode) ? "a folder" : "a special file";
-    else if (st.st_nlink != 1 || !(platform::IdentityOf(fd) == saved))
+    if (::fstat(fileno(f), &st) != 0 || st.st_nlink != 1 || !(platform::IdentityOf(fileno(f)) == saved)) {
         what = "another file";
-    FILE* f = what ? nullptr : ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
+        std::fclose(f);
+        return nullptr;
+    }
     return f;
 }
 
@@ -99,8 +97,7 @@ void CFtpUploader::Queue(Job job)
             // Without a connection the file would not have gone up anyway: the failed
             // connect has been said already, and this is no slow server.
             if (m_bOffline)
-                DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server",
-                        m_strCamera.GetString(), it->strFileName.GetString());
+                NotConnected(it->strFileName);
             else
                 NoteDropped(1, "the FTP server is not keeping up");
             m_jobs.erase(it);
@@ -218,8 +215,7 @@ void CFtpUploader::Send(const Job& job)
                         m_strCamera.GetString(), job.strFileName.GetString(), e.what());
                 DoConnect(job.ftp, kReconnectPatience);
                 if (m_pFtpConnection) continue;
-                DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server",
-                        m_strCamera.GetString(), job.strFileName.GetString());
+                NotConnected(job.strFileName);
                 return;
             }
             // Broken twice running: no better than a server that is gone.
@@ -247,6 +243,12 @@ void CFtpUploader::CutShort(const Job& job)
     DiagWarn("ftp", "Camera %s: the upload of %s was cut short by a stop; the copy on the FTP server may be "
                     "incomplete.",
              m_strCamera.GetString(), job.strFileName.GetString());
+}
+
+void CFtpUploader::NotConnected(const CString& strFileName)
+{
+    DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server", m_strCamera.GetString(),
+            strFileName.GetString());
 }
 
 void CFtpUploader::UploadFailed(const Job& job, const std::string& why)
@@ -397,8 +399,7 @@ void CFtpUploader::DoUpload(const Job& job)
                                !SameServer(job.ftp, m_failedFtp))
         DoConnect(job.ftp);
     if (!m_pFtpConnection) {
-        DiagLog("ftp", "Camera %s: %s not uploaded: no connection to the FTP server", m_strCamera.GetString(),
-                strFileName.GetString());
+        NotConnected(strFileName);
         return;
     }
     // The snapshot is opened first: one that cannot be read costs the server nothing,

@@ -95,6 +95,8 @@ private:
     void DoUpload(const Job& job); // throws
     bool Aborted();
     void CutShort(const Job& job);
+    // Logs that a snapshot was dropped for want of a connection.
+    void NotConnected(const CString& strFileName);
     // Says why an upload failed: unasked when it is the first since a good upload.
     void UploadFailed(const Job& job, const std::string& why);
     // Says that another file stands at a snapshot's path: unasked when it is the first

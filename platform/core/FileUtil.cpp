@@ -177,13 +177,13 @@ void RemoveCopiesOf(const std::string& target)
 
 } // namespace
 
-FILE* OpenRegularFile(const char* path)
+FILE* OpenRegularFile(const char* path, bool followLinks)
 {
     if (!path) {
         errno = EINVAL;
         return nullptr;
     }
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) return nullptr;
     struct stat st{};
     const bool known = ::fstat(fd, &st) == 0;

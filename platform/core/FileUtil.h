@@ -16,8 +16,9 @@ constexpr int kNotRegularFile = EINVAL;
 // Opens a regular file for reading ("rb"), never waiting on what stands at its name (a
 // pipe without a writer would hold a plain open for ever). nullptr with errno set when
 // it cannot be opened: ENOENT there is none, EISDIR a folder is in its place,
-// kNotRegularFile a pipe, a socket or a device is.
-FILE* OpenRegularFile(const char* path);
+// kNotRegularFile a pipe, a socket or a device is. With followLinks false a symbolic
+// link at the name is not followed: ELOOP.
+FILE* OpenRegularFile(const char* path, bool followLinks = true);
 
 // Reads the whole file; false when it cannot be opened or read, with errno saying why
 // (as OpenRegularFile, and EFBIG: it is longer than maxSize bytes, and nothing of it was
