@@ -36,6 +36,15 @@ protected:
         Type(dlg, IDC_FTP_USER, user);
         Type(dlg, IDC_FTP_PASSWORD, password);
     }
+    // The four texts the dialog shows: server, port, user name and password.
+    static void ExpectFields(const CDialog& dlg, const std::string& server, const std::string& port,
+                             const std::string& user, const std::string& password)
+    {
+        EXPECT_EQ(Text(dlg, IDC_FTP_SERVER), server);
+        EXPECT_EQ(Text(dlg, IDC_FTP_PORT), port);
+        EXPECT_EQ(Text(dlg, IDC_FTP_USER), user);
+        EXPECT_EQ(Text(dlg, IDC_FTP_PASSWORD), password);
+    }
     // Opens the dialog with the test server's address and credentials typed in.
     void OpenAt(CDlgFtpInfo& dlg, const FtpTestServer& ftp)
     {
@@ -115,10 +124,7 @@ TEST_F(FtpInfoDialog, OpensWithTheStoredSettingsAndCarriesTheFolder)
     theSetting.SaveFtpInfo("10.1.2.3", "2121", "cam", "pw", "/snapshots", 1);
     CDlgFtpInfo dlg;
     Open(dlg, IDD_FTP_INFO);
-    EXPECT_EQ(Text(dlg, IDC_FTP_SERVER), "10.1.2.3");
-    EXPECT_EQ(Text(dlg, IDC_FTP_PORT), "2121");
-    EXPECT_EQ(Text(dlg, IDC_FTP_USER), "cam");
-    EXPECT_EQ(Text(dlg, IDC_FTP_PASSWORD), "pw");
+    ExpectFields(dlg, "10.1.2.3", "2121", "cam", "pw");
     EXPECT_EQ(Edit(dlg, IDC_FTP_PASSWORD)->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(Edit(dlg, IDC_FTP_FOLDER)->isVisible()) << "the folder is carried, not shown";
     EXPECT_FALSE(Edit(dlg, IDC_FTP_FOLDER)->isEnabled());
@@ -145,10 +151,7 @@ TEST_F(FtpInfoDialog, AValueTooLongForItsFieldShowsEmptyAndSavesBack)
         << "\r\nvolume6=1\r\n";
     CDlgFtpInfo dlg;
     Open(dlg, IDD_FTP_INFO);
-    EXPECT_EQ(Text(dlg, IDC_FTP_SERVER), "");
-    EXPECT_EQ(Text(dlg, IDC_FTP_PORT), "2121");
-    EXPECT_EQ(Text(dlg, IDC_FTP_USER), "cam");
-    EXPECT_EQ(Text(dlg, IDC_FTP_PASSWORD), "");
+    ExpectFields(dlg, "", "2121", "cam", "");
     Type(dlg, IDC_FTP_SERVER, "ftp.local");
     Click(dlg, IDOK);
     EXPECT_FALSE(IsOpen(dlg));
